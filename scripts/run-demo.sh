@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Velorn, installs the VST3 and LV2 plug-ins for this user and renders
-# the built-in demo through the processor.
+# the built-in demo through the processor with its window open, and draws the
+# window as it looks at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,4 +16,4 @@ cp -r "$artefacts/LV2/Velorn.lv2" "$HOME/.lv2/"
 echo "Installed $HOME/.vst3/Velorn.vst3 and $HOME/.lv2/Velorn.lv2"
 
 mkdir -p out
-build/tools/render/velorn-render --demo out/demo.wav --meters out/demo-meters.csv
+build/tools/render/velorn-render --demo out/demo.wav --meters out/demo-meters.csv --snapshot out/window.png

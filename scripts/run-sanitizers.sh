@@ -27,9 +27,10 @@ CC=clang CXX=clang++ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo 
     -DCMAKE_MODULE_LINKER_FLAGS=-shared-libsan > /dev/null
 # Building the LV2 bundle runs the plug-in once to write its metadata.
 ASAN_OPTIONS=detect_leaks=0 cmake --build build/asan -j2 \
-    --target velorn_tests velorn_host_tests velorn_render_tests velorn-render
+    --target velorn_tests velorn_editor_tests velorn_host_tests velorn_render_tests velorn-render
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 VELORN_SOAK_MINUTES=1 VELORN_STRESS_SECONDS=3 build/asan/tests/velorn_tests
+with_display build/asan/tests/velorn_editor_tests
 with_display build/asan/tests/velorn_host_tests
 build/asan/tests/velorn_render_tests
 

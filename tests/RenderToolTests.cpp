@@ -4,6 +4,8 @@
 #include "EmptyHomeFolder.h"
 #include "ProcessorFixture.h"
 
+#include "editor/Palette.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -18,9 +20,18 @@ namespace
         juce::String output;
     };
 
-    Result runRender (const juce::StringArray& args)
+    /** Runs the tool; environment, when given, are env(1) arguments that change its environment. */
+    Result runRender (const juce::StringArray& args, const juce::StringArray& environment = {})
     {
-        juce::StringArray command { VELORN_RENDER_BINARY };
+        juce::StringArray command;
+
+        if (! environment.isEmpty())
+        {
+            command.add ("/usr/bin/env");
+            command.addArray (environment);
+        }
+
+        command.add (VELORN_RENDER_BINARY);
         command.addArray (args);
         juce::ChildProcess child;
 
@@ -238,4 +249,78 @@ TEST (RenderTool, DemoRendersAndExtraChannelsPassThrough)
         EXPECT_EQ (std::memcmp (output.getReadPointer (c), input.getReadPointer (c), sizeof (float) * 3000), 0);
 
     EXPECT_LT (output.getMagnitude (0, 0, 3000), input.getMagnitude (0, 0, 3000) * 0.3f);
+}
+
+TEST (RenderTool, SnapshotDrawsTheWindowEvenWithoutADisplay)
+{
+    RenderFolder dir;
+    // With no DISPLAY the tool starts a virtual display of its own.
+    const auto result = runRender ({ "--demo", dir.path ("demo.wav"), "--snapshot", dir.path ("window.png"),
+                                     "--snapshot-size", "1120x532" },
+                                   { "-u", "DISPLAY" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("window.png"));
+
+    const auto image = juce::PNGImageFormat::loadFrom (juce::File (dir.path ("window.png")));
+    ASSERT_EQ (image.getWidth(), 1120);
+    ASSERT_EQ (image.getHeight(), 532);
+
+    const auto near = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= 3 && std::abs (a.getGreen() - b.getGreen()) <= 3
+            && std::abs (a.getBlue() - b.getBlue()) <= 3;
+    };
+    const auto sx = 1120.0f / 1600.0f;
+    const auto sy = 532.0f / 760.0f;
+    using namespace velorn;
+
+    // The background between the INPUT and FREQUENCY RESPONSE boxes, on a row
+    // without a scan line: the vertical gradient from the top colour to ink.
+    for (const auto y : { 150, 301, 503 })
+    {
+        const auto x = juce::roundToInt (165.0f * sx);
+        const auto expected = palette::backgroundTop.interpolatedWith (palette::ink, (float) y / 532.0f);
+        EXPECT_TRUE (near (image.getPixelAt (x, y), expected))
+            << "background at " << x << "," << y << ": " << image.getPixelAt (x, y).toDisplayString (false);
+    }
+
+    // Inside the INPUT box, below its controls: the box's gradient over the background.
+    const auto px = juce::roundToInt (140.0f * sx);
+    const auto py = 489;   // design y 698.6, a row without a scan line
+    const auto designY = (float) py / sy;
+    const auto box = palette::panelLight.withAlpha ((juce::uint8) 0xD1)
+                         .interpolatedWith (palette::panel, (designY - 95.0f) / 635.0f);
+    const auto behind = palette::backgroundTop.interpolatedWith (palette::ink, (float) py / 532.0f);
+    EXPECT_TRUE (near (image.getPixelAt (px, py), behind.overlaidWith (box)))
+        << image.getPixelAt (px, py).toDisplayString (false) << " against " << behind.overlaidWith (box).toDisplayString (false);
+
+    // The picture never touches the user's own window size.
+    EXPECT_FALSE (juce::File ("~/.config/Brenvask").exists());
+}
+
+TEST (RenderTool, SnapshotErrorsAreClearAndLeaveNoFile)
+{
+    RenderFolder dir;
+
+    struct Case { juce::StringArray args; juce::StringArray environment; int exitCode; const char* message; };
+    const Case cases[] = {
+        { { "--snapshot", dir.path ("nowhere/s1.png") }, {}, 1, "snapshot folder does not exist" },
+        { { "--snapshot-size", "1600x760" }, {}, 2, "--snapshot-size goes with --snapshot" },
+        { { "--snapshot", dir.path ("s3.png"), "--snapshot-size", "100x100" }, {}, 2, "must be from 1120x532 to 3200x1520" },
+        { { "--snapshot", dir.path ("s4.png"), "--snapshot-size", "wide" }, {}, 2, "--snapshot-size needs WxH" },
+        { { "--snapshot", dir.path ("s5.png"), "--plugin", "x.vst3" }, {}, 2, "does not go with --plugin" },
+        { { "--snapshot", dir.path ("s6.png") }, { "-u", "DISPLAY", "PATH=/nonexistent" }, 1, "install Xvfb" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto args = c.args;
+        args.insert (0, "--demo");
+        args.insert (1, dir.path ("out.wav"));
+        const auto result = runRender (args, c.environment);
+        EXPECT_EQ (result.exitCode, c.exitCode) << c.message;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+    }
+
+    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "../dsp/SettingsBuilder.h"
+#include "../editor/PluginEditor.h"
 
 VelornAudioProcessor::VelornAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -100,7 +101,7 @@ bool VelornAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* VelornAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VelornAudioProcessorEditor (*this);
 }
 
 bool VelornAudioProcessor::hasEditor() const { return true; }

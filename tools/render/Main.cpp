@@ -7,6 +7,8 @@
 #include "RenderHost.h"
 #include "RenderOptions.h"
 #include "Renderer.h"
+#include "VirtualDisplay.h"
+#include "WindowSnapshot.h"
 
 #include <iostream>
 #include <unistd.h>
@@ -53,6 +55,14 @@ namespace
         if (! options.output.getParentDirectory().isDirectory())
             throw RenderError ("output folder does not exist: " + options.output.getParentDirectory().getFullPathName().toStdString());
 
+        const auto wantsSnapshot = options.snapshotFile != juce::File();
+
+        if (wantsSnapshot && ! options.snapshotFile.getParentDirectory().isDirectory())
+            throw RenderError ("snapshot folder does not exist: " + options.snapshotFile.getParentDirectory().getFullPathName().toStdString());
+
+        if (wantsSnapshot && (options.snapshotFile == options.output || options.snapshotFile == options.input))
+            throw RenderError ("the snapshot would overwrite an audio file: " + options.snapshotFile.getFullPathName().toStdString());
+
         auto audio = options.demo ? makeDemoSignal() : readAudioFile (options.input);
 
         if (options.stateFile != juce::File())
@@ -84,8 +94,16 @@ namespace
                 throw RenderError ("cannot write " + options.metersFile.getFullPathName().toStdString());
         }
 
+        std::unique_ptr<WindowSnapshot> window;
+
+        if (wantsSnapshot)
+            window = std::make_unique<WindowSnapshot> (*host.getBuiltIn(), options.snapshotWidth, options.snapshotHeight);
+
         const auto summary = renderAudio (host, audio, options.blockSize, meters.get(), makeProgressBar (audio));
         writeWavFile (options.output, audio, options.bitsPerSample);
+
+        if (window != nullptr)
+            window->write (options.snapshotFile);
 
         if (meters != nullptr)
         {
@@ -96,14 +114,18 @@ namespace
                 throw RenderError ("cannot write " + options.metersFile.getFullPathName().toStdString());
         }
 
-        std::cout << "wrote " << options.output.getFullPathName() << "\n" << formatSummary (summary);
+        std::cout << "wrote " << options.output.getFullPathName() << "\n";
+
+        if (wantsSnapshot)
+            std::cout << "wrote " << options.snapshotFile.getFullPathName() << "\n";
+
+        std::cout << formatSummary (summary);
         return 0;
     }
 }
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
     juce::StringArray args;
 
     for (int i = 1; i < argc; ++i)
@@ -111,7 +133,16 @@ int main (int argc, char** argv)
 
     try
     {
-        return run (parseOptions (args));
+        const auto options = parseOptions (args);
+
+        // The display must exist before JUCE's windowing starts.
+        std::unique_ptr<VirtualDisplay> display;
+
+        if (options.snapshotFile != juce::File() && VirtualDisplay::isNeeded())
+            display = std::make_unique<VirtualDisplay>();
+
+        juce::ScopedJuceInitialiser_GUI juce;
+        return run (options);
     }
     catch (const UsageError& e)
     {

@@ -16,7 +16,10 @@ const char* const usageText =
     "  --state FILE         load a saved state chunk before the settings\n"
     "  --save-state FILE    write the state chunk after the settings are applied\n"
     "  --meters CSV         write the published values of every block\n"
-    "  --plugin PATH_OR_URI process through a VST3 or LV2 plug-in binary\n";
+    "  --plugin PATH_OR_URI process through a VST3 or LV2 plug-in binary\n"
+    "  --snapshot PNG       draw Velorn's window, open during the render, as it looks at the end\n"
+    "  --snapshot-size WxH  the window's size for --snapshot (default 1600x760,\n"
+    "                       from 1120x532 to 3200x1520)\n";
 
 namespace
 {
@@ -38,6 +41,7 @@ RenderOptions parseOptions (const juce::StringArray& args)
 {
     RenderOptions options;
     juce::StringArray positional;
+    bool sizeGiven = false;
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -81,9 +85,36 @@ RenderOptions parseOptions (const juce::StringArray& args)
         else if (arg == "--save-state")      options.saveStateFile = fileArgument (value());
         else if (arg == "--meters")          options.metersFile = fileArgument (value());
         else if (arg == "--plugin")          options.plugin = value();
+        else if (arg == "--snapshot")        options.snapshotFile = fileArgument (value());
+        else if (arg == "--snapshot-size")
+        {
+            const auto size = value();
+            sizeGiven = true;
+
+            if (! size.containsChar ('x'))
+                throw UsageError ("--snapshot-size needs WxH, not '" + size.toStdString() + "'");
+
+            options.snapshotWidth = wholeNumber (arg, size.upToFirstOccurrenceOf ("x", false, false));
+            options.snapshotHeight = wholeNumber (arg, size.fromFirstOccurrenceOf ("x", false, false));
+
+            if (options.snapshotWidth < 1120 || options.snapshotWidth > 3200
+                || options.snapshotHeight < 532 || options.snapshotHeight > 1520)
+                throw UsageError ("--snapshot-size must be from 1120x532 to 3200x1520");
+        }
         else if (arg.startsWith ("--"))      throw UsageError ("unknown option " + arg.toStdString());
         else                                 positional.add (arg);
     }
+
+    const auto snapshot = options.snapshotFile != juce::File();
+
+    if (sizeGiven && ! snapshot)
+        throw UsageError ("--snapshot-size goes with --snapshot");
+
+    if (snapshot && options.plugin.isNotEmpty())
+        throw UsageError ("--snapshot draws the built-in processor's window; it does not go with --plugin");
+
+    if (snapshot && options.listParameters)
+        throw UsageError ("--snapshot does not go with --list-params");
 
     if (options.listParameters)
     {

@@ -20,6 +20,9 @@ struct RenderOptions
     juce::File stateFile;
     juce::File saveStateFile;
     juce::File metersFile;
+    juce::File snapshotFile;   ///< a PNG of the window at the end of the render; none when empty
+    int snapshotWidth = 1600;
+    int snapshotHeight = 760;
     juce::String plugin;   ///< path of a VST3 or LV2 bundle, or an LV2 URI; empty for the built-in processor
 };
 

@@ -1,0 +1,259 @@
+// Where every child of the window goes: the main view, the six focus views,
+// and which components each view shows.
+
+#include "PluginEditor.h"
+
+#include "DesignSpace.h"
+
+using namespace velorn;
+
+juce::Rectangle<int> VelornAudioProcessorEditor::scaledBounds (float x, float y, float w, float h) const noexcept
+{
+    return design::scaleToWindow (x, y, w, h, getWidth(), getHeight());
+}
+
+void VelornAudioProcessorEditor::resized()
+{
+    storeWindowSize();
+    placeMainView();
+
+    if (focusSection != FocusSection::none)
+        placeFocusView();
+
+    bringSmallControlsToFront();
+}
+
+void VelornAudioProcessorEditor::placeMainView()
+{
+    const auto place = [this] (juce::Component& c, float x, float y, float w, float h) { c.setBounds (scaledBounds (x, y, w, h)); };
+
+    for (size_t k = 0; k < flowButtons.size(); ++k)
+        place (flowButtons[k], 698.0f + 112.0f * (float) k, 18.0f, 90.0f, 31.0f);
+
+    place (inputGainKnob, 38, 162, 104, 112);
+    place (phaseSwitch, 38, 306, 104, 34);
+    place (inputResetButton, 38, 355, 104, 23);
+
+    place (filterResetButton, 182, 420, 58, 21);
+    place (filtersOnSwitch, 370, 420, 36, 21);
+    place (highPassKnob, 241, 468, 108, 104);
+    place (highPassOnSwitch, 378, 520, 30, 19);
+    place (lowPassKnob, 241, 592, 108, 104);
+    place (lowPassOnSwitch, 378, 644, 30, 19);
+
+    place (gateResetButton, 442, 420, 58, 21);
+    place (gateOnSwitch, 599, 420, 36, 21);
+    place (gateDisplay, 445, 452, 190, 122);
+    const std::array<juce::Slider*, 4> gateKnobs { &gateThresholdKnob, &gateRangeKnob, &gateAttackKnob, &gateReleaseKnob };
+
+    for (size_t i = 0; i < gateKnobs.size(); ++i)
+    {
+        const auto x = 434.0f + 52.0f * (float) i;
+        place (*gateKnobs[i], x, 590, 52, 108);
+        place (gateFields[i], x, 678, 52, 20);
+    }
+
+    place (eqDisplay, 188, 140, 954, 242);
+    place (eqResetButton, 1032, 105, 66, 21);
+    place (eqOnSwitch, 1106, 105, 36, 21);
+    const std::array<juce::ToggleButton*, 6> bandSwitches { &lowOnSwitch, &lowMidOnSwitch, &mid1OnSwitch,
+                                                            &mid2OnSwitch, &highMidOnSwitch, &highOnSwitch };
+
+    for (size_t i = 0; i < bandSwitches.size(); ++i)
+    {
+        const auto column = 81.0f * (float) i;
+        place (*bandSwitches[i], 690 + column, 482, 32, 19);
+        place (eqGainFields[i], 672 + column, 538, 68, 24);
+        place (eqFreqFields[i], 672 + column, 574, 68, 20);
+
+        if (i >= 1 && i <= 4)
+            place (eqQFields[i - 1], 672 + column, 603, 68, 20);
+    }
+
+    place (compResetButton, 1183, 105, 58, 21);
+    place (compressorOnSwitch, 1379, 105, 36, 21);
+    place (compThresholdKnob, 1183, 344, 70, 116);
+    place (compRatioKnob, 1258, 344, 70, 116);
+    place (compMakeupKnob, 1333, 344, 70, 116);
+    place (compFields[0], 1181, 440, 74, 20);
+    place (compFields[1], 1256, 440, 74, 20);
+    place (compFields[2], 1331, 440, 74, 20);
+    place (compAttackKnob, 1188, 515, 74, 116);
+    place (compReleaseKnob, 1272, 515, 74, 116);
+    place (compFields[3], 1188, 611, 74, 20);
+    place (compFields[4], 1272, 611, 74, 20);
+    place (compAutoGainSwitch, 1360, 574, 58, 24);
+
+    place (outputGainKnob, 1458, 162, 104, 112);
+    place (outputResetButton, 1456, 320, 108, 23);
+    place (bypassSwitch, 1456, 675, 108, 38);
+}
+
+void VelornAudioProcessorEditor::placeFocusView()
+{
+    const auto place = [this] (juce::Component& c, float x, float y, float w, float h) { c.setBounds (scaledBounds (x, y, w, h)); };
+    // Every view moves its section's reset button and switch to the top right.
+    const auto placeHeader = [&] (juce::Component& reset, juce::Component* sectionSwitch)
+    {
+        place (reset, 1238, 110, 72, 21);
+
+        if (sectionSwitch != nullptr)
+            place (*sectionSwitch, 1335, 110, 36, 21);
+    };
+
+    switch (focusSection)
+    {
+        case FocusSection::input:
+            place (inputResetButton, 1335, 110, 58, 21);
+            place (inputGainKnob, 620, 205, 360, 300);
+            place (phaseSwitch, 675, 535, 250, 46);
+            break;
+
+        case FocusSection::filters:
+            placeHeader (filterResetButton, &filtersOnSwitch);
+            place (highPassKnob, 405, 220, 300, 300);
+            place (lowPassKnob, 895, 220, 300, 300);
+            place (highPassOnSwitch, 535, 530, 32, 19);
+            place (lowPassOnSwitch, 1025, 530, 32, 19);
+            break;
+
+        case FocusSection::gate:
+        {
+            placeHeader (gateResetButton, &gateOnSwitch);
+            place (gateDisplay, 120, 88, 1360, 584);
+            const std::array<juce::Slider*, 4> knobs { &gateThresholdKnob, &gateRangeKnob, &gateAttackKnob, &gateReleaseKnob };
+
+            for (size_t i = 0; i < knobs.size(); ++i)
+            {
+                const auto x = 330.0f + 260.0f * (float) i;
+                place (*knobs[i], x, 445, 160, 150);
+                place (gateFields[i], x + 43.0f, 600, 74, 22);
+            }
+            break;
+        }
+
+        case FocusSection::eq:
+        {
+            placeHeader (eqResetButton, &eqOnSwitch);
+            place (eqDisplay, 160, 150, 1280, 285);
+            const auto column = [] (int band) { return (float) design::eqFocusColumnX[(size_t) band]; };
+            place (lowGainKnob, column (0), 455, 150, 135);
+            place (lowOnSwitch, column (0) + 155, 545, 32, 19);
+
+            const std::array<std::array<juce::Component*, 3>, 4> mids { {
+                { &lowMidFreqKnob, &lowMidGainKnob, &lowMidOnSwitch },
+                { &mid1FreqKnob, &mid1GainKnob, &mid1OnSwitch },
+                { &mid2FreqKnob, &mid2GainKnob, &mid2OnSwitch },
+                { &highMidFreqKnob, &highMidGainKnob, &highMidOnSwitch },
+            } };
+
+            for (int band = 1; band <= 4; ++band)
+            {
+                const auto& [freq, gain, bandSwitch] = mids[(size_t) band - 1];
+                place (*freq, column (band), 445, 150, 72);
+                place (*gain, column (band), 540, 150, 72);
+                place (*bandSwitch, column (band) + 155, 480, 32, 19);
+            }
+
+            place (highGainKnob, column (5), 455, 150, 135);
+            place (highOnSwitch, column (5) + 155, 545, 32, 19);
+            break;
+        }
+
+        case FocusSection::dynamics:
+        {
+            placeHeader (compResetButton, &compressorOnSwitch);
+            // Knobs and fields in one row: threshold, ratio, makeup, attack, release.
+            const std::array<juce::Slider*, 5> knobs { &compThresholdKnob, &compRatioKnob, &compMakeupKnob,
+                                                       &compAttackKnob, &compReleaseKnob };
+
+            for (size_t i = 0; i < knobs.size(); ++i)
+            {
+                const auto x = 230.0f + 250.0f * (float) i;
+                place (*knobs[i], x, 390, 160, 155);
+                place (compFields[i], x + 43.0f, 552, 74, 22);
+            }
+
+            place (compAutoGainSwitch, 760, 590, 100, 24);
+            break;
+        }
+
+        case FocusSection::output:
+            place (outputResetButton, 1335, 110, 58, 21);
+            place (outputGainKnob, 620, 205, 360, 300);
+            place (bypassSwitch, 675, 535, 250, 46);
+            break;
+
+        case FocusSection::none:
+            break;
+    }
+}
+
+void VelornAudioProcessorEditor::bringSmallControlsToFront()
+{
+    for (auto* c : std::initializer_list<juce::Component*> { &filtersOnSwitch, &inputResetButton, &filterResetButton,
+                                                             &gateResetButton, &eqResetButton, &compResetButton,
+                                                             &compAutoGainSwitch, &outputResetButton,
+                                                             &highPassOnSwitch, &lowPassOnSwitch })
+        c->toFront (false);
+
+    for (auto& f : eqGainFields) f.toFront (false);
+    for (auto& f : eqFreqFields) f.toFront (false);
+    for (auto& f : eqQFields)  f.toFront (false);
+    for (auto& f : gateFields) f.toFront (false);
+    for (auto& f : compFields) f.toFront (false);
+}
+
+void VelornAudioProcessorEditor::setFocusSection (FocusSection newSection)
+{
+    focusSection = newSection;
+    gateDisplay.focused = newSection == FocusSection::gate;
+    gateDisplay.repaint();
+    updateFocusVisibility();
+    resized();
+
+    if (newSection == FocusSection::gate)
+        for (auto* c : std::initializer_list<juce::Component*> { &gateDisplay, &gateOnSwitch, &gateThresholdKnob,
+                                                                 &gateRangeKnob, &gateAttackKnob, &gateReleaseKnob,
+                                                                 &gateFields[0], &gateFields[1], &gateFields[2], &gateFields[3] })
+            c->toFront (false);
+
+    repaint();
+}
+
+void VelornAudioProcessorEditor::updateFocusVisibility()
+{
+    // Each group shows in the main view (or not) and in at most one focus view.
+    const auto show = [this] (std::initializer_list<juce::Component*> components, bool inMainView, FocusSection view)
+    {
+        const auto visible = focusSection == FocusSection::none ? inMainView : focusSection == view;
+
+        for (auto* c : components)
+            c->setVisible (visible);
+    };
+    const auto showArray = [&] (auto& fields, bool inMainView, FocusSection view)
+    {
+        for (auto& f : fields)
+            show ({ &f }, inMainView, view);
+    };
+
+    show ({ &inputGainKnob, &phaseSwitch, &inputResetButton }, true, FocusSection::input);
+    show ({ &filtersOnSwitch, &filterResetButton, &highPassOnSwitch, &lowPassOnSwitch, &highPassKnob, &lowPassKnob },
+          true, FocusSection::filters);
+    show ({ &gateOnSwitch, &gateResetButton, &gateDisplay, &gateThresholdKnob, &gateRangeKnob, &gateAttackKnob,
+            &gateReleaseKnob }, true, FocusSection::gate);
+    show ({ &eqOnSwitch, &eqResetButton, &eqDisplay, &lowOnSwitch, &lowMidOnSwitch, &mid1OnSwitch, &mid2OnSwitch,
+            &highMidOnSwitch, &highOnSwitch }, true, FocusSection::eq);
+    show ({ &lowGainKnob, &lowMidFreqKnob, &lowMidGainKnob, &mid1FreqKnob, &mid1GainKnob, &mid2FreqKnob,
+            &mid2GainKnob, &highMidFreqKnob, &highMidGainKnob, &highGainKnob }, false, FocusSection::eq);
+    show ({ &compressorOnSwitch, &compResetButton, &compThresholdKnob, &compRatioKnob, &compAttackKnob,
+            &compReleaseKnob, &compMakeupKnob, &compAutoGainSwitch }, true, FocusSection::dynamics);
+    show ({ &outputGainKnob, &outputResetButton, &bypassSwitch }, true, FocusSection::output);
+    showArray (eqGainFields, true, FocusSection::none);
+    showArray (eqFreqFields, true, FocusSection::none);
+    showArray (eqQFields, true, FocusSection::none);
+    showArray (gateFields, true, FocusSection::gate);
+    showArray (compFields, true, FocusSection::dynamics);
+    show ({ &eqPostSwitch }, false, FocusSection::none);
+    showArray (flowButtons, true, FocusSection::none);
+}

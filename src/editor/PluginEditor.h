@@ -1,0 +1,118 @@
+#pragma once
+
+#include "FocusSection.h"
+#include "VelornFlowButton.h"
+#include "VelornLookAndFeel.h"
+#include "VelornParameterField.h"
+#include "core/PluginProcessor.h"
+#include "displays/VelornEqDisplay.h"
+#include "displays/VelornGateDisplay.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace velorn::test
+{
+struct EditorInspector;
+}
+
+/** Velorn's window: every control of the strip, the two displays, the module
+    flow and the meters, laid out on a 1600 x 760 design canvas that scales
+    with the window. The members are declared in construction order; the
+    look-and-feel comes first so it outlives every child that uses it. */
+class VelornAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                   private juce::Timer
+{
+public:
+    explicit VelornAudioProcessorEditor (VelornAudioProcessor&);
+    ~VelornAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Opens a focus view (or the main view with none), shows the components
+        it holds and lays the window out again. */
+    void setFocusSection (FocusSection newSection);
+    FocusSection getFocusSection() const noexcept { return focusSection; }
+
+    /** The pixel bounds of a design rectangle at the window's current size. */
+    juce::Rectangle<int> scaledBounds (float x, float y, float w, float h) const noexcept;
+
+private:
+    friend struct velorn::test::EditorInspector;
+
+    void timerCallback() override;
+
+    // Controls (EditorControls.cpp)
+    void addKnob (juce::Slider& knob, const char* parameterID, const char* label, const char* suffix);
+    void addSwitch (juce::ToggleButton& button, const char* parameterID, const char* text);
+    void addResetButton (juce::ToggleButton& button);
+    void buildControls();
+    void styleKnobs();
+    void installControlCallbacks();
+    void applyParameterValue (const juce::String& parameterID, float plainValue);
+    void switchOn (const juce::String& parameterID);
+    void switchOnEqBand (const juce::String& bandSwitchID);
+
+    // Layout and views (EditorLayout.cpp)
+    void placeMainView();
+    void placeFocusView();
+    void bringSmallControlsToFront();
+    void updateFocusVisibility();
+
+    // Size (EditorSize.cpp)
+    /** The size the project holds, read before anything resizes the window. */
+    juce::Point<int> projectWindowSize() const;
+    juce::Point<int> initialWindowSize (juce::Point<int> projectSize) const;
+    void storeWindowSize();
+
+    // Painting (EditorPainting.cpp)
+    void drawSection (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title, bool active);
+    void drawMeter (juce::Graphics& g, juce::Rectangle<float> area, float levelDb, juce::Colour colour);
+
+    VelornAudioProcessor& audioProcessor;
+    VelornLookAndFeel lookAndFeel;
+    VelornGateDisplay gateDisplay;
+    VelornEqDisplay eqDisplay;
+
+    juce::Slider inputGainKnob, highPassKnob, lowPassKnob,
+                 gateThresholdKnob, gateRangeKnob, gateAttackKnob, gateReleaseKnob,
+                 lowGainKnob, lowMidFreqKnob, lowMidGainKnob, mid1FreqKnob, mid1GainKnob,
+                 mid2FreqKnob, mid2GainKnob, highMidFreqKnob, highMidGainKnob, highGainKnob,
+                 compThresholdKnob, compRatioKnob, compAttackKnob, compReleaseKnob, compMakeupKnob,
+                 outputGainKnob;
+
+    juce::ToggleButton phaseSwitch, inputResetButton, filtersOnSwitch, filterResetButton,
+                       highPassOnSwitch, lowPassOnSwitch, gateOnSwitch, gateResetButton,
+                       eqOnSwitch, eqResetButton, compressorOnSwitch, compResetButton,
+                       compAutoGainSwitch, eqPostSwitch, outputResetButton, bypassSwitch,
+                       lowOnSwitch, lowMidOnSwitch, mid1OnSwitch, mid2OnSwitch, highMidOnSwitch, highOnSwitch;
+
+    std::array<VelornParameterField, 6> eqGainFields;
+    std::array<VelornParameterField, 6> eqFreqFields;
+    std::array<VelornParameterField, 4> eqQFields;
+    std::array<VelornParameterField, 4> gateFields;
+    std::array<VelornParameterField, 5> compFields;
+    std::array<VelornFlowButton, 3> flowButtons;
+
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    std::unique_ptr<juce::PropertiesFile> settings;
+
+    std::array<float, 2> displayInputDb { -100.0f, -100.0f };
+    std::array<float, 2> displayOutputDb { -100.0f, -100.0f };
+    float displayReductionDb = 0.0f;
+
+    FocusSection focusSection = FocusSection::none;
+    int draggedFlowSlot = -1;
+    bool flowDragMoved = false;
+    juce::Point<float> flowDragStart;
+
+    /** Shows the displays' tooltips inside the window. */
+    juce::TooltipWindow tooltipWindow { this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelornAudioProcessorEditor)
+};

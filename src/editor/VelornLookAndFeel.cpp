@@ -1,0 +1,138 @@
+#include "VelornLookAndFeel.h"
+
+#include "EditorFonts.h"
+#include "Palette.h"
+
+#include <cmath>
+
+using namespace velorn;
+
+namespace
+{
+    /** Below this alpha a LOW CUT or HIGH CUT knob is drawn as switched off. */
+    constexpr float switchedOffAlpha = 0.75f;
+
+    /** Components keep their alpha in 8 bits, so 0.75 reads back as 0.749:
+        compare on that scale, where an alpha set to 0.75 is not below it. */
+    bool isBelowSwitchedOffAlpha (const juce::Component& c)
+    {
+        return juce::roundToInt (c.getAlpha() * 255.0f) < juce::roundToInt (switchedOffAlpha * 255.0f);
+    }
+    /** Share of the sweep that a switched-off cut knob's value arc keeps. */
+    constexpr float switchedOffStub = 0.055f;
+    /** The knob body sits this far inside the slider's square on every side. */
+    constexpr float bodyInset = 8.0f;
+
+    bool isCutKnob (const juce::Slider& slider)
+    {
+        const auto& id = slider.getComponentID();
+        return id == "LOW CUT" || id == "HIGH CUT";
+    }
+
+    void strokeArc (juce::Graphics& g, juce::Point<float> centre, float radius, float from, float to,
+                    juce::Colour colour, float width)
+    {
+        juce::Path arc;
+        arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, from, to, true);
+        g.setColour (colour);
+        g.strokePath (arc, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+}
+
+VelornLookAndFeel::VelornLookAndFeel()
+{
+    setColour (juce::Slider::textBoxTextColourId, palette::text);
+    setColour (juce::Slider::textBoxBackgroundColourId, palette::ink.withAlpha ((juce::uint8) 0xBF));
+    setColour (juce::Slider::textBoxOutlineColourId, palette::line.withAlpha ((juce::uint8) 0xB2));
+    setColour (juce::TooltipWindow::backgroundColourId, palette::ink);
+    setColour (juce::TooltipWindow::textColourId, palette::text);
+}
+
+void VelornLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
+                                          float sliderPosProportional, float rotaryStartAngle,
+                                          float rotaryEndAngle, juce::Slider& slider)
+{
+    const auto s = (float) juce::jmin (width, height);
+    const auto d = juce::jmax (s - 2.0f * bodyInset, 0.0f);
+    const auto r = d / 2.0f;
+    const juce::Rectangle<float> box ((float) x + ((float) width - s) / 2.0f + bodyInset,
+                                      (float) y + ((float) height - s) / 2.0f + bodyInset, d, d);
+    const auto centre = box.getTopLeft() + juce::Point<float> (r, r);
+
+    const auto accent = slider.findColour (juce::Slider::rotarySliderFillColourId, true);
+    const auto switchedOff = isCutKnob (slider) && isBelowSwitchedOffAlpha (slider);
+    const auto arcRadius = juce::jmax (d + 6.0f, 0.0f) / 2.0f;
+    const auto sweep = rotaryEndAngle - rotaryStartAngle;
+    const auto valueAngle = rotaryStartAngle + sliderPosProportional * sweep;
+
+    strokeArc (g, centre, arcRadius, rotaryStartAngle, rotaryEndAngle, palette::line.withAlpha ((juce::uint8) 0x4C), 3.0f);
+
+    if (switchedOff)
+    {
+        strokeArc (g, centre, arcRadius, rotaryStartAngle, rotaryStartAngle + switchedOffStub * sweep,
+                   accent.withAlpha ((juce::uint8) 0xB8), 2.0f);
+    }
+    else
+    {
+        strokeArc (g, centre, arcRadius, rotaryStartAngle, valueAngle, accent.withAlpha ((juce::uint8) 0x24), 8.0f);
+        strokeArc (g, centre, arcRadius, rotaryStartAngle, valueAngle, accent.withAlpha ((juce::uint8) 0xFF), 2.5f);
+    }
+
+    g.setGradientFill (juce::ColourGradient (palette::panelLight.brighter (0.08f), box.getTopLeft(),
+                                             palette::ink.brighter (0.08f), box.getBottomRight(), false));
+    g.fillEllipse (box);
+
+    g.setColour (palette::line.withAlpha ((juce::uint8) 0x7A));
+    g.drawEllipse (box, 1.0f);
+
+    const auto innerSide = juce::jmax (d - 6.0f, 0.0f);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x09));
+    g.drawEllipse (box.getX() + 3.0f, box.getY() + 3.0f, innerSide, innerSide, 1.0f);
+
+    const juce::Point<float> u (std::sin (valueAngle), -std::cos (valueAngle));
+    g.setColour (palette::text.withAlpha ((juce::uint8) 0xEB));
+    g.drawLine (juce::Line<float> (centre + u * (0.2f * r), centre + u * (0.66f * r)), 1.6f);
+
+    const auto tip = centre + u * (0.7f * r);
+    g.setColour (accent);
+    g.fillEllipse (tip.x - 2.0f, tip.y - 2.0f, 4.0f, 4.0f);
+}
+
+void VelornLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+                                          bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    const auto w = (float) button.getWidth();
+    const auto h = (float) button.getHeight();
+    const auto on = button.getToggleState();
+    const juce::Rectangle<float> plate (1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f));
+    constexpr float corner = 3.0f;
+
+    if (on)
+        g.setColour (palette::blue.withAlpha ((juce::uint8) (shouldDrawButtonAsDown ? 0x2E : 0x1F)));
+    else
+        g.setColour (palette::ink.withAlpha ((juce::uint8) (shouldDrawButtonAsHighlighted ? 0xD6 : 0xA8)));
+
+    g.fillRoundedRectangle (plate, corner);
+
+    g.setColour (on ? palette::blue.brighter (0.1f).withAlpha ((juce::uint8) 0xD1)
+                    : palette::line.withAlpha ((juce::uint8) 0x75));
+    g.drawRoundedRectangle (plate, corner, 1.0f);
+
+    const auto onColour = palette::blue.brighter (0.35f);
+
+    if (button.getButtonText() == "IN")
+    {
+        g.setColour (on ? onColour : palette::muted.withAlpha ((juce::uint8) 0x61));
+        g.fillEllipse (6.5f, h / 2.0f - 2.5f, 5.0f, 5.0f);
+
+        g.setColour (on ? onColour : palette::text.withAlpha ((juce::uint8) 0xB8));
+        g.setFont (editorFont (8.0f, true));
+        g.drawText ("IN", juce::Rectangle<float> (13.0f, 1.0f, juce::jmax (w - 14.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f)),
+                    juce::Justification::centred, true);
+        return;
+    }
+
+    g.setColour (on ? onColour : palette::text.withAlpha ((juce::uint8) 0xCC));
+    g.setFont (editorFont (9.5f, true));
+    g.drawText (button.getButtonText(), juce::Rectangle<float> (0.0f, 0.0f, w, h), juce::Justification::centred, true);
+}

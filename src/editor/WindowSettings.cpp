@@ -1,0 +1,70 @@
+#include "WindowSettings.h"
+
+namespace velorn::windowSettings
+{
+
+juce::PropertiesFile::Options options()
+{
+    juce::PropertiesFile::Options o;
+    o.applicationName = "Velorn";
+    o.filenameSuffix = "settings";
+    o.folderName = "Brenvask";
+    o.osxLibrarySubFolder = "Application Support";
+    return o;
+}
+
+juce::File location()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const auto base = juce::File::isAbsolutePath (configHome) ? juce::File (configHome) : juce::File ("~/.config");
+    const auto o = options();
+    return base.getChildFile (o.folderName).getChildFile (o.applicationName).withFileExtension (o.filenameSuffix);
+   #else
+    return options().getDefaultFile();
+   #endif
+}
+
+namespace
+{
+    bool isReadableText (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+
+        if (! file.loadFileAsData (bytes))
+            return false;
+
+        const auto* text = static_cast<const char*> (bytes.getData());
+        const auto size = (int) bytes.getSize();
+
+        // isValidString stops at a NUL byte; text has none.
+        return std::memchr (text, 0, bytes.getSize()) == nullptr && juce::CharPointer_UTF8::isValidString (text, size);
+    }
+}
+
+std::unique_ptr<juce::PropertiesFile> open()
+{
+    const auto file = location();
+
+    if (file.existsAsFile() && ! isReadableText (file))
+        file.deleteFile();
+
+    return std::make_unique<juce::PropertiesFile> (file, options());
+}
+
+std::optional<int> parseSize (const juce::var& stored)
+{
+    if (stored.isInt() || stored.isInt64())
+        return (int) stored;
+
+    const auto text = stored.toString().trim();
+    const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+    constexpr int maximumDigits = 9;
+
+    if (digits.isEmpty() || digits.length() > maximumDigits || ! digits.containsOnly ("0123456789"))
+        return std::nullopt;
+
+    return text.getIntValue();
+}
+
+} // namespace velorn::windowSettings

@@ -1,0 +1,166 @@
+// What touching a knob, a switch or a RESET button writes, counted in
+// gestures the way a host sees them.
+
+#include "EditorFixture.h"
+
+#include <map>
+
+using namespace velorn::test;
+
+namespace
+{
+    /** Counts the gestures and value changes a host hears, per parameter ID. */
+    struct GestureCounter : juce::AudioProcessorParameter::Listener
+    {
+        explicit GestureCounter (VelornAudioProcessor& p) : processor (p)
+        {
+            for (auto* parameter : processor.getParameters())
+                parameter->addListener (this);
+        }
+
+        ~GestureCounter() override
+        {
+            for (auto* parameter : processor.getParameters())
+                parameter->removeListener (this);
+        }
+
+        void parameterValueChanged (int index, float) override { ++changes[idOf (index)]; }
+
+        void parameterGestureChanged (int index, bool starting) override
+        {
+            ++(starting ? begins : ends)[idOf (index)];
+        }
+
+        juce::String idOf (int index) const
+        {
+            return dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index])->paramID;
+        }
+
+        VelornAudioProcessor& processor;
+        std::map<juce::String, int> begins, ends, changes;
+    };
+
+    enum class Touch { press, click };
+
+    struct Row
+    {
+        const char* control;
+        Touch touch;
+        std::vector<std::pair<const char*, float>> before;   ///< plain values set first
+        std::vector<const char*> gestures;                   ///< parameters that get exactly one gesture
+        std::vector<std::pair<const char*, float>> after;    ///< plain values expected afterwards
+    };
+
+    const std::vector<Row> rows {
+        // Touching a control of a switched-off section switches it on.
+        { "lowGainKnob", Touch::press, {}, { "lowGain", "eqOn", "lowOn" }, { { "eqOn", 1 }, { "lowOn", 1 }, { "lowGain", 0 } } },
+        { "mid2FreqKnob", Touch::press, {}, { "mid2Freq", "eqOn", "mid2On" }, { { "mid2On", 1 }, { "mid2Freq", 1600 } } },
+        { "mid2FreqKnob", Touch::press, { { "eqOn", 1 }, { "mid2On", 1 } }, { "mid2Freq" }, { { "mid2On", 1 } } },
+        { "highGainKnob", Touch::press, {}, { "highGain", "eqOn", "highOn" }, { { "highOn", 1 } } },
+        { "gateThresholdKnob", Touch::press, {}, { "gateThreshold", "gateOn" }, { { "gateOn", 1 }, { "gateThreshold", -45 } } },
+        { "gateReleaseKnob", Touch::press, {}, { "gateRelease", "gateOn" }, { { "gateOn", 1 } } },
+        { "compRatioKnob", Touch::press, {}, { "compRatio", "compressorOn" }, { { "compressorOn", 1 }, { "compRatio", 4 } } },
+        { "compMakeupKnob", Touch::press, {}, { "compMakeup", "compressorOn" }, { { "compressorOn", 1 } } },
+        { "highPassKnob", Touch::press, {}, { "highPass", "filtersOn", "highPassOn" }, { { "filtersOn", 1 }, { "highPassOn", 1 } } },
+        { "lowPassKnob", Touch::press, {}, { "lowPass", "filtersOn", "lowPassOn" }, { { "filtersOn", 1 }, { "lowPassOn", 1 } } },
+        { "inputGainKnob", Touch::press, {}, { "inputGain" }, { { "inputGain", 0 } } },
+        { "lowOnSwitch", Touch::click, {}, { "lowOn", "eqOn" }, { { "lowOn", 1 }, { "eqOn", 1 } } },
+        { "lowOnSwitch", Touch::click, { { "lowOn", 1 }, { "eqOn", 1 } }, { "lowOn" }, { { "lowOn", 0 }, { "eqOn", 1 } } },
+        { "highMidOnSwitch", Touch::click, {}, { "highMidOn", "eqOn" }, { { "eqOn", 1 } } },
+        { "compAutoGainSwitch", Touch::click, {}, { "compAutoGain" }, { { "compAutoGain", 0 }, { "compressorOn", 0 } } },
+        { "compAutoGainSwitch", Touch::click, { { "compAutoGain", 0 } }, { "compAutoGain", "compressorOn" },
+          { { "compAutoGain", 1 }, { "compressorOn", 1 } } },
+        { "highPassOnSwitch", Touch::click, {}, { "highPassOn", "filtersOn" }, { { "highPassOn", 1 }, { "filtersOn", 1 } } },
+        { "lowPassOnSwitch", Touch::click, {}, { "lowPassOn", "filtersOn" }, { { "filtersOn", 1 } } },
+        { "gateOnSwitch", Touch::click, {}, { "gateOn" }, { { "gateOn", 1 } } },
+        { "phaseSwitch", Touch::click, {}, { "phase" }, { { "phase", 1 } } },
+        // RESET writes the defaults in order and switches its section off; unchanged values send nothing.
+        { "eqResetButton", Touch::click, {}, {}, {} },
+        { "eqResetButton", Touch::click, { { "mid1Q", 5 } }, { "mid1Q" }, { { "mid1Q", 2 } } },
+        { "eqResetButton", Touch::click, { { "highPass", 80 }, { "filtersOn", 1 }, { "eqOn", 1 }, { "lowGain", 6 } },
+          { "highPass", "filtersOn", "eqOn", "lowGain" }, { { "highPass", 20 }, { "filtersOn", 0 }, { "lowGain", 0 } } },
+        { "filterResetButton", Touch::click, { { "lowPass", 9000 }, { "lowPassOn", 1 } }, { "lowPass", "lowPassOn" },
+          { { "lowPass", 22000 }, { "lowPassOn", 0 } } },
+        { "gateResetButton", Touch::click, { { "gateRange", -20 }, { "gateOn", 1 } }, { "gateRange", "gateOn" },
+          { { "gateRange", -60 }, { "gateOn", 0 } } },
+        { "compResetButton", Touch::click, { { "compAutoGain", 0 }, { "compressorOn", 1 }, { "compAttack", 30 } },
+          { "compAttack", "compAutoGain", "compressorOn" }, { { "compAutoGain", 1 }, { "compressorOn", 0 }, { "compAttack", 10 } } },
+        { "inputResetButton", Touch::click, { { "inputGain", 6 }, { "phase", 1 } }, { "inputGain", "phase" },
+          { { "inputGain", 0 }, { "phase", 0 } } },
+        { "outputResetButton", Touch::click, { { "bypass", 1 } }, { "bypass" }, { { "bypass", 0 } } },
+    };
+
+    void press (juce::Slider& knob)
+    {
+        const auto centre = knob.getLocalBounds().getCentre().toFloat();
+        knob.mouseDown (mouseEventAt (knob, centre));
+        knob.mouseUp (mouseEventAt (knob, centre));
+    }
+}
+
+TEST_F (EditorTest, EveryTouchWritesItsParametersInOneGestureEach)
+{
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.control) + " after " + juce::String ((int) row.before.size()) + " settings");
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
+        for (const auto& [id, value] : row.before)
+            setParameter (processor, id, value);
+
+        openEditor();
+        // Let the attachments take up the values just set.
+        runMessageLoop();
+        GestureCounter counter (processor);
+
+        if (row.touch == Touch::press)
+            press (inspect().knob (row.control));
+        else
+        {
+            inspect().button (row.control).triggerClick();
+            runMessageLoop();
+        }
+
+        std::map<juce::String, int> expected;
+
+        for (const auto* id : row.gestures)
+            expected[id] = 1;
+
+        EXPECT_EQ (counter.begins, expected);
+        EXPECT_EQ (counter.ends, expected);
+
+        for (const auto& [id, value] : row.after)
+            EXPECT_NEAR (getParameter (processor, id), value, 1e-3f) << id;
+
+        closeEditor();
+    }
+}
+
+TEST_F (EditorTest, KnobsShowTheirValuesWithSuffixesAndGateAndCompressorKnobsHaveNoTextBox)
+{
+    openEditor();
+    const auto in = inspect();
+
+    EXPECT_EQ (in.knob ("inputGainKnob").getTextFromValue (in.knob ("inputGainKnob").getValue()), "0.0 dB");
+    EXPECT_EQ (in.knob ("compRatioKnob").getTextFromValue (in.knob ("compRatioKnob").getValue()), "4.0:1");
+    EXPECT_EQ (in.knob ("highPassKnob").getTextFromValue (in.knob ("highPassKnob").getValue()), "20 Hz");
+
+    for (const auto* name : { "gateThresholdKnob", "gateReleaseKnob", "compThresholdKnob", "compMakeupKnob" })
+        EXPECT_EQ (in.knob (name).getTextBoxPosition(), juce::Slider::NoTextBox) << name;
+
+    EXPECT_EQ (in.knob ("lowMidGainKnob").getTextBoxPosition(), juce::Slider::TextBoxBelow);
+
+    // A double-click returns a knob to its default through the attachment.
+    setParameter (processor, "highPass", 200.0f);
+    runMessageLoop();
+    auto& highPass = in.knob ("highPassKnob");
+    highPass.mouseDoubleClick (mouseEventAt (highPass, highPass.getLocalBounds().getCentre().toFloat(), 2));
+    EXPECT_NEAR (getParameter (processor, "highPass"), 20.0f, 1e-3f);
+
+    // The hidden EQ POST switch still follows automation.
+    setParameter (processor, "eqPost", 1.0f);
+    runMessageLoop();
+    EXPECT_TRUE (in.button ("eqPostSwitch").getToggleState());
+    EXPECT_FALSE (in.button ("eqPostSwitch").isVisible());
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "EditorInspector.h"
+#include "ProcessorFixture.h"
+#include "editor/WindowSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace velorn::test
+{
+
+/** Gives the test a settings folder of its own (the real user's file is
+    never touched) and builds editors on one processor. */
+class EditorTest : public ::testing::Test
+{
+protected:
+    EditorTest()
+    {
+        char folder[] = "/tmp/velorn-editor-XXXXXX";
+        configHome = juce::File (mkdtemp (folder));
+        setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~EditorTest() override
+    {
+        openedEditor.reset();
+        configHome.deleteRecursively();
+    }
+
+    VelornAudioProcessorEditor& openEditor()
+    {
+        openedEditor = std::make_unique<VelornAudioProcessorEditor> (processor);
+        return *openedEditor;
+    }
+
+    void closeEditor() { openedEditor.reset(); }
+
+    EditorInspector inspect() { return { *openedEditor }; }
+
+    juce::File settingsFile() const { return windowSettings::location(); }
+
+    void writeSettingsFile (const juce::String& text) const
+    {
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (settingsFile().replaceWithText (text));
+    }
+
+    /** The size the settings file holds, as JUCE reads it; (-1, -1) when absent. */
+    juce::Point<int> sizeInSettingsFile() const
+    {
+        juce::PropertiesFile file (settingsFile(), windowSettings::options());
+        return { file.getIntValue (windowSettings::widthKey, -1), file.getIntValue (windowSettings::heightKey, -1) };
+    }
+
+    juce::File configHome;
+    VelornAudioProcessor processor;
+    std::unique_ptr<VelornAudioProcessorEditor> openedEditor;
+};
+
+/** A mouse event on component c at local position p, as JUCE's mouse source would send it. */
+inline juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> p, int clicks = 1,
+                                      juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), p, mods, juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
+             &c, &c, now, p, now, clicks, false };
+}
+
+/** Lets queued messages (button clicks, async updates) run. */
+inline void runMessageLoop (int milliseconds = 20)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+} // namespace velorn::test

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "editor/PluginEditor.h"
+
+#include <map>
+
+namespace velorn::test
+{
+
+/** Reaches the editor's children by their member names, the way the layout
+    and the callbacks name them, and runs its timer by hand. */
+struct EditorInspector
+{
+    VelornAudioProcessorEditor& editor;
+
+    std::map<juce::String, juce::Component*> components() const
+    {
+        auto& e = editor;
+        std::map<juce::String, juce::Component*> m {
+            { "gateDisplay", &e.gateDisplay }, { "eqDisplay", &e.eqDisplay },
+            { "inputGainKnob", &e.inputGainKnob }, { "highPassKnob", &e.highPassKnob }, { "lowPassKnob", &e.lowPassKnob },
+            { "gateThresholdKnob", &e.gateThresholdKnob }, { "gateRangeKnob", &e.gateRangeKnob },
+            { "gateAttackKnob", &e.gateAttackKnob }, { "gateReleaseKnob", &e.gateReleaseKnob },
+            { "lowGainKnob", &e.lowGainKnob }, { "lowMidFreqKnob", &e.lowMidFreqKnob }, { "lowMidGainKnob", &e.lowMidGainKnob },
+            { "mid1FreqKnob", &e.mid1FreqKnob }, { "mid1GainKnob", &e.mid1GainKnob }, { "mid2FreqKnob", &e.mid2FreqKnob },
+            { "mid2GainKnob", &e.mid2GainKnob }, { "highMidFreqKnob", &e.highMidFreqKnob },
+            { "highMidGainKnob", &e.highMidGainKnob }, { "highGainKnob", &e.highGainKnob },
+            { "compThresholdKnob", &e.compThresholdKnob }, { "compRatioKnob", &e.compRatioKnob },
+            { "compAttackKnob", &e.compAttackKnob }, { "compReleaseKnob", &e.compReleaseKnob },
+            { "compMakeupKnob", &e.compMakeupKnob }, { "outputGainKnob", &e.outputGainKnob },
+            { "phaseSwitch", &e.phaseSwitch }, { "inputResetButton", &e.inputResetButton },
+            { "filtersOnSwitch", &e.filtersOnSwitch }, { "filterResetButton", &e.filterResetButton },
+            { "highPassOnSwitch", &e.highPassOnSwitch }, { "lowPassOnSwitch", &e.lowPassOnSwitch },
+            { "gateOnSwitch", &e.gateOnSwitch }, { "gateResetButton", &e.gateResetButton },
+            { "eqOnSwitch", &e.eqOnSwitch }, { "eqResetButton", &e.eqResetButton },
+            { "compressorOnSwitch", &e.compressorOnSwitch }, { "compResetButton", &e.compResetButton },
+            { "compAutoGainSwitch", &e.compAutoGainSwitch }, { "eqPostSwitch", &e.eqPostSwitch },
+            { "outputResetButton", &e.outputResetButton }, { "bypassSwitch", &e.bypassSwitch },
+            { "lowOnSwitch", &e.lowOnSwitch }, { "lowMidOnSwitch", &e.lowMidOnSwitch }, { "mid1OnSwitch", &e.mid1OnSwitch },
+            { "mid2OnSwitch", &e.mid2OnSwitch }, { "highMidOnSwitch", &e.highMidOnSwitch }, { "highOnSwitch", &e.highOnSwitch },
+        };
+
+        const auto addAll = [&m] (const char* name, auto& array)
+        {
+            for (size_t i = 0; i < array.size(); ++i)
+                m[juce::String (name) + "[" + juce::String ((int) i) + "]"] = &array[i];
+        };
+
+        addAll ("flowButtons", e.flowButtons);
+        addAll ("eqGainFields", e.eqGainFields);
+        addAll ("eqFreqFields", e.eqFreqFields);
+        addAll ("eqQFields", e.eqQFields);
+        addAll ("gateFields", e.gateFields);
+        addAll ("compFields", e.compFields);
+        return m;
+    }
+
+    juce::Component& operator[] (const juce::String& name) const
+    {
+        const auto all = components();
+        const auto found = all.find (name);
+
+        if (found == all.end())
+            throw std::invalid_argument ("no component " + name.toStdString());
+
+        return *found->second;
+    }
+
+    juce::Slider& knob (const juce::String& name) const { return dynamic_cast<juce::Slider&> ((*this)[name]); }
+    juce::ToggleButton& button (const juce::String& name) const { return dynamic_cast<juce::ToggleButton&> ((*this)[name]); }
+
+    void tick() const { editor.timerCallback(); }
+    juce::PropertiesFile* settings() const { return editor.settings.get(); }
+};
+
+} // namespace velorn::test

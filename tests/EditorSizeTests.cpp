@@ -1,0 +1,79 @@
+// The window's size: where it comes from when the window opens, and where it
+// is remembered.
+
+#include "EditorFixture.h"
+
+using namespace velorn::test;
+
+namespace
+{
+    juce::MemoryBlock bytesOf (const char* text) { return { text, std::strlen (text) }; }
+}
+
+TEST_F (EditorTest, FirstUseOpensAtDesignSizeAndWritesTheSettingsFile)
+{
+    auto& editor = openEditor();
+    EXPECT_EQ (editor.getWidth(), 1600);
+    EXPECT_EQ (editor.getHeight(), 760);
+    EXPECT_EQ ((int) processor.parameters.state.getProperty ("guiWidth"), 1600);
+    EXPECT_EQ ((int) processor.parameters.state.getProperty ("guiHeight"), 760);
+
+    // The file saves itself three seconds after the last change.
+    runMessageLoop (3300);
+    EXPECT_EQ (sizeInSettingsFile(), juce::Point<int> (1600, 760));
+}
+
+TEST_F (EditorTest, SettingsFileWinsOverTheProjectAndIsClamped)
+{
+    processor.parameters.state.setProperty ("guiWidth", 1800, nullptr);
+    processor.parameters.state.setProperty ("guiHeight", 855, nullptr);
+    EXPECT_EQ (openEditor().getBounds().getBottomRight(), juce::Point<int> (1800, 855));
+    closeEditor();
+
+    writeSettingsFile ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                       "  <VALUE name=\"guiWidth\" val=\"2000\"/>\n  <VALUE name=\"guiHeight\" val=\"950\"/>\n</PROPERTIES>\n");
+    EXPECT_EQ (openEditor().getBounds().getBottomRight(), juce::Point<int> (2000, 950));
+    closeEditor();
+
+    writeSettingsFile ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                       "  <VALUE name=\"guiWidth\" val=\"5000\"/>\n  <VALUE name=\"guiHeight\" val=\"100\"/>\n</PROPERTIES>\n");
+    EXPECT_EQ (openEditor().getBounds().getBottomRight(), juce::Point<int> (3200, 532));
+}
+
+TEST_F (EditorTest, ClosingSoonAfterAResizeKeepsTheNewSize)
+{
+    openEditor().setSize (2400, 1140);
+    closeEditor();
+    EXPECT_EQ (sizeInSettingsFile(), juce::Point<int> (2400, 1140));
+    EXPECT_EQ ((int) processor.parameters.state.getProperty ("guiWidth"), 2400);
+
+    // A smaller size forced by a host is laid out but not remembered.
+    openEditor().setSize (800, 380);
+    EXPECT_EQ (inspect()["inputGainKnob"].getBounds(), juce::Rectangle<int> (19, 81, 52, 56));
+    closeEditor();
+    EXPECT_EQ (sizeInSettingsFile(), juce::Point<int> (2400, 1140));
+}
+
+TEST_F (EditorTest, UnreadableSettingsFileOpensAtTheFallbackSize)
+{
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> files {
+        { "not XML", bytesOf ("guiWidth=2000\nguiHeight=950\n") },
+        { "cut short", bytesOf ("<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"guiWidth\" val=\"20") },
+        { "not UTF-8", bytesOf ("<PROPERTIES><VALUE name=\"guiWidth\" val=\"2000\xF0\"/></PROPERTIES>\xF0") },
+        { "non-numeric sizes", bytesOf ("<PROPERTIES><VALUE name=\"guiWidth\" val=\"wide\"/>"
+                                                  "<VALUE name=\"guiHeight\" val=\"12px\"/></PROPERTIES>") },
+    };
+
+    for (const auto& [what, bytes] : files)
+    {
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (settingsFile().replaceWithData (bytes.getData(), bytes.getSize()));
+        processor.parameters.state.removeProperty ("guiWidth", nullptr);
+        processor.parameters.state.removeProperty ("guiHeight", nullptr);
+
+        EXPECT_EQ (openEditor().getBounds().getBottomRight(), juce::Point<int> (1600, 760)) << what;
+        closeEditor();
+        // The next save replaces what could not be read.
+        EXPECT_EQ (sizeInSettingsFile(), juce::Point<int> (1600, 760)) << what;
+    }
+}

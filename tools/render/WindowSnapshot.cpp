@@ -1,0 +1,61 @@
+#include "WindowSnapshot.h"
+
+#include "RenderError.h"
+
+#include <cstdlib>
+
+namespace velorn::render
+{
+namespace
+{
+    /** Long enough for the window's 33 ms timer and the displays' timers to
+        run several times after the last block. */
+    constexpr int settleMilliseconds = 250;
+    const char* const configHomeVariable = "XDG_CONFIG_HOME";
+}
+
+WindowSnapshot::WindowSnapshot (VelornAudioProcessor& processor, int width, int height)
+    : previousConfigHome (juce::SystemStats::getEnvironmentVariable (configHomeVariable, {}))
+{
+    settingsFolder.getFile().createDirectory();
+    setenv (configHomeVariable, settingsFolder.getFile().getFullPathName().toRawUTF8(), 1);
+
+    editor.reset (processor.createEditorIfNeeded());
+
+    if (editor == nullptr)
+        throw RenderError ("the processor has no window to draw");
+
+    editor->setSize (width, height);
+}
+
+WindowSnapshot::~WindowSnapshot()
+{
+    editor.reset();
+    settingsFolder.getFile().deleteRecursively();
+
+    if (previousConfigHome.isEmpty())
+        unsetenv (configHomeVariable);
+    else
+        setenv (configHomeVariable, previousConfigHome.toRawUTF8(), 1);
+}
+
+void WindowSnapshot::write (const juce::File& png)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMilliseconds);
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    juce::TemporaryFile temporary (png);
+
+    {
+        auto stream = temporary.getFile().createOutputStream();
+        juce::PNGImageFormat format;
+
+        if (stream == nullptr || ! format.writeImageToStream (image, *stream))
+            throw RenderError ("cannot write " + png.getFullPathName().toStdString());
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        throw RenderError ("cannot write " + png.getFullPathName().toStdString());
+}
+
+} // namespace velorn::render
