@@ -7,10 +7,10 @@ packages=(
     cmake g++ make pkg-config
     juce-modules-source lv2-dev lilv-utils
     libasound2-dev libfreetype-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
-    libxcomposite-dev libgl-dev libpng-dev libjpeg-dev libcurl4-gnutls-dev libgtk-3-dev libwebkit2gtk-4.0-dev
+    libxcomposite-dev libxtst-dev libgl-dev libpng-dev libjpeg-dev libcurl4-gnutls-dev libgtk-3-dev libwebkit2gtk-4.0-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-dev
-    xvfb xauth
+    xvfb xauth imagemagick fonts-dejavu-core
 )
 
 missing=()

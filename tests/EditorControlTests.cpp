@@ -164,3 +164,23 @@ TEST_F (EditorTest, KnobsShowTheirValuesWithSuffixesAndGateAndCompressorKnobsHav
     EXPECT_TRUE (in.button ("eqPostSwitch").getToggleState());
     EXPECT_FALSE (in.button ("eqPostSwitch").isVisible());
 }
+
+TEST_F (EditorTest, AutomatedSwitchesSwitchNothingElseOn)
+{
+    // The host moves a switch (automation, a restored project): only a
+    // user's click switches the section on as well.
+    setParameter (processor, "compAutoGain", 0.0f);
+    openEditor();
+    GestureCounter counter (processor);
+
+    for (const auto* id : { "compAutoGain", "lowOn", "highMidOn", "highPassOn", "lowPassOn" })
+        setParameter (processor, id, 1.0f);
+
+    runMessageLoop();
+
+    for (const auto* id : { "compressorOn", "eqOn", "filtersOn" })
+        EXPECT_FLOAT_EQ (getParameter (processor, id), 0.0f) << id;
+
+    EXPECT_TRUE (counter.begins.empty());
+    EXPECT_TRUE (inspect().button ("compAutoGainSwitch").getToggleState());
+}

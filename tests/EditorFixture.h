@@ -2,6 +2,8 @@
 
 #include "EditorInspector.h"
 #include "ProcessorFixture.h"
+#include "WindowManagerAtoms.h"
+#include "editor/Palette.h"
 #include "editor/WindowSettings.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,9 @@
 
 namespace velorn::test
 {
+
+// Before main: JUCE reads these atoms once, when it first opens the display.
+[[maybe_unused]] inline const bool windowManagerAtomsCreated = (createWindowManagerAtoms(), true);
 
 /** Gives the test a settings folder of its own (the real user's file is
     never touched) and builds editors on one processor. */
@@ -68,6 +73,17 @@ inline juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> p, 
              juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
              juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
              &c, &c, now, p, now, clicks, false };
+}
+
+/** A drag event on c: pressed at from, now at to. */
+inline juce::MouseEvent dragEventAt (juce::Component& c, juce::Point<float> from, juce::Point<float> to,
+                                     juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), to, mods, juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
+             &c, &c, now, from, now, 1, from != to };
 }
 
 /** Lets queued messages (button clicks, async updates) run. */

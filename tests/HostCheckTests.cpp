@@ -2,13 +2,14 @@
 // LV2 hosting, and checks what a host relies on.
 
 #include "EmptyHomeFolder.h"
+#include "SyntheticPointer.h"
+#include "WindowManagerAtoms.h"
 #include "ProcessorFixture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
 #include <cstdlib>
 
 namespace
@@ -120,30 +121,8 @@ namespace
         return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
     }
 
-    /** JUCE's windowing looks up some window-manager atoms only if they
-        exist, as they do on every desktop; a bare X server for tests has no
-        window manager to make them, and a plug-in window then fails. The
-        connection stays open: an X server that loses its last client resets
-        and forgets its atoms. */
-    void createWindowManagerAtoms()
-    {
-        static auto* display = XOpenDisplay (nullptr);
-
-        if (display == nullptr)
-            return;
-
-        for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                                  "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                                  "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS",
-                                  "_WIN_HINTS", "KWM_WIN_DECORATION", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
-                                  "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_NORMAL" })
-            XInternAtom (display, name, False);
-
-        XSync (display, False);
-    }
-
     // Before main: JUCE reads these atoms once, when it first opens the display.
-    [[maybe_unused]] const bool windowManagerAtomsCreated = (createWindowManagerAtoms(), true);
+    [[maybe_unused]] const bool windowManagerAtomsCreated = (velorn::test::createWindowManagerAtoms(), true);
 
     [[maybe_unused]] const bool homeIsEmpty = velorn::test::useEmptyHomeFolder();
 
@@ -286,4 +265,80 @@ TEST (HostCheck, Lv2LoadsUnderItsUriWithItsParameters)
 
     if (plugin->checkBusesLayoutSupported (layoutOf (juce::AudioChannelSet::mono())))
         expectDefaultsPassAudio (*plugin, 1);
+}
+
+TEST (HostCheck, Vst3WindowFlowDragReordersTheProcessing)
+{
+    if (! haveDisplay())
+        FAIL() << "editor checks need a display: run under xvfb-run";
+
+    auto plugin = loadVst3();
+    ASSERT_NE (plugin, nullptr);
+
+    // Settings where the order of EQ and compressor shows in the sound, set
+    // on the hosted plug-in and on a reference processor alike (the two list
+    // their parameters in the same order).
+    VelornAudioProcessor reference;
+    const auto& referenceParameters = reference.getParameters();
+
+    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+             { "eqOn", 1 }, { "highOn", 1 }, { "highGain", 15 }, { "compressorOn", 1 },
+             { "compThreshold", -30 }, { "compRatio", 10 }, { "compAutoGain", 0 }, { "moduleOrder", 0 } })
+    {
+        auto* parameter = reference.parameters.getParameter (id);
+        velorn::test::setParameter (reference, id, value);
+        plugin->getParameters()[referenceParameters.indexOf (parameter)]->setValueNotifyingHost (parameter->getValue());
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (0);
+    editor->setTopLeftPosition (0, 0);
+    editor->setVisible (true);
+    auto* messages = juce::MessageManager::getInstance();
+    messages->runDispatchLoopUntil (500);
+
+    // The user drags EQ + FILTERS, the second flow button, onto the third slot.
+    const auto scale = (float) editor->getWidth() / 1600.0f;
+    const auto origin = editor->getScreenPosition();
+    const auto slotCentre = [&] (float designX) { return origin + juce::Point<float> (designX * scale, 33.0f * scale).roundToInt(); };
+    const auto from = slotCentre (810.0f + 45.0f);
+    const auto to = slotCentre (922.0f + 45.0f);
+
+    ASSERT_TRUE (velorn::test::movePointerTo (from.x, from.y));
+    messages->runDispatchLoopUntil (100);
+    velorn::test::setPointerButton (true);
+    messages->runDispatchLoopUntil (100);
+
+    for (int step = 1; step <= 10; ++step)
+    {
+        velorn::test::movePointerTo (from.x + (to.x - from.x) * step / 10, from.y);
+        messages->runDispatchLoopUntil (30);
+    }
+
+    velorn::test::setPointerButton (false);
+    messages->runDispatchLoopUntil (200);
+    editor.reset();
+
+    // The next block runs gate, compressor, then EQ: as a processor with that order does.
+    const auto input = velorn::test::noiseBuffer (2, 512, 0.5f, 3);
+    const auto processWith = [&input] (juce::AudioProcessor& p)
+    {
+        p.setRateAndBufferSizeDetails (48000.0, 512);
+        p.prepareToPlay (48000.0, 512);
+        auto buffer = input;
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        p.releaseResources();
+        return buffer;
+    };
+
+    const auto hosted = processWith (*plugin);
+    const auto before = processWith (reference);
+    velorn::test::setParameter (reference, "moduleOrder", 10.0f);
+    const auto after = processWith (reference);
+
+    EXPECT_FALSE (velorn::test::buffersIdentical (before, after));
+    EXPECT_TRUE (velorn::test::buffersIdentical (hosted, after));
+    EXPECT_FALSE (velorn::test::buffersIdentical (hosted, before));
 }

@@ -164,8 +164,28 @@ void VelornAudioProcessorEditor::installControlCallbacks()
     for (const auto& [knob, bandSwitchId] : bandKnobs)
         knob->onDragStart = [this, id = juce::String (bandSwitchId)] { switchOnEqBand (id); };
 
-    for (auto* bandSwitch : { &lowOnSwitch, &lowMidOnSwitch, &mid1OnSwitch, &mid2OnSwitch, &highMidOnSwitch, &highOnSwitch })
-        bandSwitch->onClick = [this, bandSwitch] { if (bandSwitch->getToggleState()) switchOn ("eqOn"); };
+    // A switch turned on by a click also switches on the section it belongs to.
+    const auto onClickSwitchOn = [this] (juce::ToggleButton& button, const char* ownID, std::vector<const char*> sectionIDs)
+    {
+        button.onClick = [this, &button, ownID, sectionIDs]
+        {
+            if (switchClicks.takeClick (ownID) && button.getToggleState())
+                for (const auto* id : sectionIDs)
+                    switchOn (id);
+        };
+    };
+
+    const std::initializer_list<std::pair<juce::ToggleButton*, const char*>> bandSwitches {
+        { &lowOnSwitch, "lowOn" }, { &lowMidOnSwitch, "lowMidOn" }, { &mid1OnSwitch, "mid1On" },
+        { &mid2OnSwitch, "mid2On" }, { &highMidOnSwitch, "highMidOn" }, { &highOnSwitch, "highOn" }
+    };
+
+    for (const auto& [bandSwitch, id] : bandSwitches)
+        onClickSwitchOn (*bandSwitch, id, { "eqOn" });
+
+    onClickSwitchOn (compAutoGainSwitch, "compAutoGain", { "compressorOn" });
+    onClickSwitchOn (highPassOnSwitch, "highPassOn", { "filtersOn" });
+    onClickSwitchOn (lowPassOnSwitch, "lowPassOn", { "filtersOn" });
 
     for (auto* knob : { &gateThresholdKnob, &gateRangeKnob, &gateAttackKnob, &gateReleaseKnob })
         knob->onDragStart = [this] { switchOn ("gateOn"); };
@@ -173,12 +193,8 @@ void VelornAudioProcessorEditor::installControlCallbacks()
     for (auto* knob : { &compThresholdKnob, &compRatioKnob, &compAttackKnob, &compReleaseKnob, &compMakeupKnob })
         knob->onDragStart = [this] { switchOn ("compressorOn"); };
 
-    compAutoGainSwitch.onClick = [this] { if (compAutoGainSwitch.getToggleState()) switchOn ("compressorOn"); };
-
     highPassKnob.onDragStart = [this] { switchOn ("filtersOn"); switchOn ("highPassOn"); };
     lowPassKnob.onDragStart = [this] { switchOn ("filtersOn"); switchOn ("lowPassOn"); };
-    highPassOnSwitch.onClick = [this] { if (highPassOnSwitch.getToggleState()) switchOn ("filtersOn"); };
-    lowPassOnSwitch.onClick = [this] { if (lowPassOnSwitch.getToggleState()) switchOn ("filtersOn"); };
 
     const auto resetTo = [this] (std::initializer_list<PlainValues> groups)
     {
@@ -217,6 +233,7 @@ void VelornAudioProcessorEditor::applyParameterValue (const juce::String& parame
     if (! (current < normalised) && ! (normalised < current))
         return;
 
+    const juce::ScopedValueSetter<bool> ownWrite (switchClicks.editorIsWriting, true);
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (normalised);
     parameter->endChangeGesture();

@@ -1,5 +1,5 @@
-// Where every child of the window goes: the main view, the six focus views,
-// and which components each view shows.
+// Where every child of the window goes, in the main view and the six focus
+// views.
 
 #include "PluginEditor.h"
 
@@ -202,58 +202,4 @@ void VelornAudioProcessorEditor::bringSmallControlsToFront()
     for (auto& f : eqQFields)  f.toFront (false);
     for (auto& f : gateFields) f.toFront (false);
     for (auto& f : compFields) f.toFront (false);
-}
-
-void VelornAudioProcessorEditor::setFocusSection (FocusSection newSection)
-{
-    focusSection = newSection;
-    gateDisplay.focused = newSection == FocusSection::gate;
-    gateDisplay.repaint();
-    updateFocusVisibility();
-    resized();
-
-    if (newSection == FocusSection::gate)
-        for (auto* c : std::initializer_list<juce::Component*> { &gateDisplay, &gateOnSwitch, &gateThresholdKnob,
-                                                                 &gateRangeKnob, &gateAttackKnob, &gateReleaseKnob,
-                                                                 &gateFields[0], &gateFields[1], &gateFields[2], &gateFields[3] })
-            c->toFront (false);
-
-    repaint();
-}
-
-void VelornAudioProcessorEditor::updateFocusVisibility()
-{
-    // Each group shows in the main view (or not) and in at most one focus view.
-    const auto show = [this] (std::initializer_list<juce::Component*> components, bool inMainView, FocusSection view)
-    {
-        const auto visible = focusSection == FocusSection::none ? inMainView : focusSection == view;
-
-        for (auto* c : components)
-            c->setVisible (visible);
-    };
-    const auto showArray = [&] (auto& fields, bool inMainView, FocusSection view)
-    {
-        for (auto& f : fields)
-            show ({ &f }, inMainView, view);
-    };
-
-    show ({ &inputGainKnob, &phaseSwitch, &inputResetButton }, true, FocusSection::input);
-    show ({ &filtersOnSwitch, &filterResetButton, &highPassOnSwitch, &lowPassOnSwitch, &highPassKnob, &lowPassKnob },
-          true, FocusSection::filters);
-    show ({ &gateOnSwitch, &gateResetButton, &gateDisplay, &gateThresholdKnob, &gateRangeKnob, &gateAttackKnob,
-            &gateReleaseKnob }, true, FocusSection::gate);
-    show ({ &eqOnSwitch, &eqResetButton, &eqDisplay, &lowOnSwitch, &lowMidOnSwitch, &mid1OnSwitch, &mid2OnSwitch,
-            &highMidOnSwitch, &highOnSwitch }, true, FocusSection::eq);
-    show ({ &lowGainKnob, &lowMidFreqKnob, &lowMidGainKnob, &mid1FreqKnob, &mid1GainKnob, &mid2FreqKnob,
-            &mid2GainKnob, &highMidFreqKnob, &highMidGainKnob, &highGainKnob }, false, FocusSection::eq);
-    show ({ &compressorOnSwitch, &compResetButton, &compThresholdKnob, &compRatioKnob, &compAttackKnob,
-            &compReleaseKnob, &compMakeupKnob, &compAutoGainSwitch }, true, FocusSection::dynamics);
-    show ({ &outputGainKnob, &outputResetButton, &bypassSwitch }, true, FocusSection::output);
-    showArray (eqGainFields, true, FocusSection::none);
-    showArray (eqFreqFields, true, FocusSection::none);
-    showArray (eqQFields, true, FocusSection::none);
-    showArray (gateFields, true, FocusSection::gate);
-    showArray (compFields, true, FocusSection::dynamics);
-    show ({ &eqPostSwitch }, false, FocusSection::none);
-    showArray (flowButtons, true, FocusSection::none);
 }

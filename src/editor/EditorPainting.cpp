@@ -18,6 +18,8 @@ namespace
     constexpr float meterFloorDb = -60.0f;
     constexpr float dimmedKnobAlpha = 0.44f;
 
+    /** The flow buttons' texts, by module: gate, EQ with filters, compressor. */
+    const std::array<const char*, 3> flowLabels { "GATE", "EQ + FILTERS", "VCA" };
     const std::array<const char*, 6> bandNames { "LOW", "LOW MID", "MID 1", "MID 2", "HIGH MID", "HIGH" };
 
     struct Caption
@@ -221,6 +223,22 @@ void VelornAudioProcessorEditor::timerCallback()
 
     for (const auto& [bandSwitch, knob] : dimmed)
         knob->setAlpha (bandSwitch->getToggleState() ? 1.0f : dimmedKnobAlpha);
+
+    const auto order = getModuleOrder();
+    const std::array<bool, 3> moduleOn { gateOnSwitch.getToggleState(),
+                                         filtersOnSwitch.getToggleState() || eqOnSwitch.getToggleState(),
+                                         compressorOnSwitch.getToggleState() };
+
+    for (size_t k = 0; k < flowButtons.size(); ++k)
+    {
+        const auto module = (size_t) order[k];
+
+        if (flowButtons[k].getButtonText() != flowLabels[module])
+            flowButtons[k].setButtonText (flowLabels[module]);
+
+        if (flowButtons[k].getToggleState() != moduleOn[module])
+            flowButtons[k].setToggleState (moduleOn[module], juce::dontSendNotification);
+    }
 
     repaint();
 }

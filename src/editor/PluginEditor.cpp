@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "DesignSpace.h"
+#include "Palette.h"
 #include "WindowSettings.h"
 
 using namespace velorn;
@@ -34,6 +35,12 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
     {
         auto& button = flowButtons[slot];
         button.setClickingTogglesState (false);
+        button.onMouseDown = [this, slot] (const juce::MouseEvent& e)
+        {
+            startFlowGesture ((int) slot, e.getEventRelativeTo (this).position);
+        };
+        button.onMouseDrag = [this] (const juce::MouseEvent& e) { dragFlowModule (e); };
+        button.onMouseUp = [this] (const juce::MouseEvent&) { endFlowGesture(); };
         addAndMakeVisible (button);
     }
 
@@ -52,18 +59,7 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
 
     styleKnobs();
 
-    for (size_t band = 0; band < eqGainFields.size(); ++band)
-    {
-        addAndMakeVisible (eqGainFields[band]);
-        addAndMakeVisible (eqFreqFields[band]);
-
-        if (band >= 1 && band <= 4)
-            addAndMakeVisible (eqQFields[band - 1]);
-    }
-
-    for (auto& field : gateFields) addAndMakeVisible (field);
-    for (auto& field : compFields) addAndMakeVisible (field);
-
+    configureFields();
     installControlCallbacks();
 
     settings = windowSettings::open();
@@ -73,6 +69,57 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
     setSize (size.x, size.y);
 
     startTimer (refreshIntervalMs);
+}
+
+void VelornAudioProcessorEditor::configureFields()
+{
+    using Display = VelornParameterField::Display;
+    auto& state = audioProcessor.parameters;
+
+    struct Band
+    {
+        const char* gain;
+        const char* freq;
+        const char* q;
+        const char* enable;
+    };
+
+    const std::array<Band, 6> bands { {
+        { "lowGain", "lowFreq", nullptr, "lowOn" },
+        { "lowMidGain", "lowMidFreq", "lowMidQ", "lowMidOn" },
+        { "mid1Gain", "mid1Freq", "mid1Q", "mid1On" },
+        { "mid2Gain", "mid2Freq", "mid2Q", "mid2On" },
+        { "highMidGain", "highMidFreq", "highMidQ", "highMidOn" },
+        { "highGain", "highFreq", nullptr, "highOn" },
+    } };
+
+    const auto add = [this, &state] (VelornParameterField& field, const char* id, const char* enable, Display display,
+                                     juce::Colour colour)
+    {
+        field.configure (state, id, enable, display, colour);
+        addAndMakeVisible (field);
+    };
+
+    for (size_t b = 0; b < bands.size(); ++b)
+    {
+        const auto colour = palette::bandColours[b];
+        add (eqGainFields[b], bands[b].gain, bands[b].enable, Display::decibels, colour);
+        add (eqFreqFields[b], bands[b].freq, bands[b].enable, Display::hertz, colour);
+
+        if (bands[b].q != nullptr)
+            add (eqQFields[b - 1], bands[b].q, bands[b].enable, Display::q, colour);
+    }
+
+    add (gateFields[0], "gateThreshold", "gateOn", Display::decibels, palette::green);
+    add (gateFields[1], "gateRange", "gateOn", Display::decibels, palette::green);
+    add (gateFields[2], "gateAttack", "gateOn", Display::milliseconds, palette::green);
+    add (gateFields[3], "gateRelease", "gateOn", Display::milliseconds, palette::green);
+
+    add (compFields[0], "compThreshold", "compressorOn", Display::decibels, palette::amber);
+    add (compFields[1], "compRatio", "compressorOn", Display::ratio, palette::amber);
+    add (compFields[2], "compMakeup", "compressorOn", Display::decibels, palette::amber);
+    add (compFields[3], "compAttack", "compressorOn", Display::milliseconds, palette::amber);
+    add (compFields[4], "compRelease", "compressorOn", Display::milliseconds, palette::amber);
 }
 
 VelornAudioProcessorEditor::~VelornAudioProcessorEditor()

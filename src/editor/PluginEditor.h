@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FocusSection.h"
+#include "SwitchClickWatcher.h"
 #include "VelornFlowButton.h"
 #include "VelornLookAndFeel.h"
 #include "VelornParameterField.h"
@@ -41,6 +42,19 @@ public:
     /** The pixel bounds of a design rectangle at the window's current size. */
     juce::Rectangle<int> scaledBounds (float x, float y, float w, float h) const noexcept;
 
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+    /** The processing order of the three modules (0 gate, 1 EQ with filters,
+        2 compressor), read from "moduleOrder". */
+    std::array<int, 3> getModuleOrder() const;
+    /** Writes an order to "moduleOrder" as one gesture. */
+    void setModuleOrder (const std::array<int, 3>& order);
+    /** Switches a module on when off and off when on. */
+    void toggleFlowModule (int module);
+
 private:
     friend struct velorn::test::EditorInspector;
 
@@ -52,16 +66,28 @@ private:
     void addResetButton (juce::ToggleButton& button);
     void buildControls();
     void styleKnobs();
+    void configureFields();
     void installControlCallbacks();
     void applyParameterValue (const juce::String& parameterID, float plainValue);
     void switchOn (const juce::String& parameterID);
     void switchOnEqBand (const juce::String& bandSwitchID);
 
-    // Layout and views (EditorLayout.cpp)
+    // Layout (EditorLayout.cpp)
     void placeMainView();
     void placeFocusView();
     void bringSmallControlsToFront();
+
+    // Focus views (EditorFocusViews.cpp)
     void updateFocusVisibility();
+    FocusSection sectionOf (const juce::Component* c) const noexcept;
+    /** Whether an editor pixel lies in a design rectangle at the current size. */
+    bool hitsDesignRect (juce::Point<float> p, juce::Rectangle<float> design) const noexcept;
+    bool hitsCloseBox (juce::Point<float> p) const noexcept;
+
+    // Module flow (EditorFlow.cpp)
+    void startFlowGesture (int slot, juce::Point<float> editorPosition);
+    void dragFlowModule (const juce::MouseEvent& e);
+    void endFlowGesture();
 
     // Size (EditorSize.cpp)
     /** The size the project holds, read before anything resizes the window. */
@@ -110,6 +136,11 @@ private:
     int draggedFlowSlot = -1;
     bool flowDragMoved = false;
     juce::Point<float> flowDragStart;
+
+    /** Lets the switch callbacks act on a user's click only. */
+    SwitchClickWatcher switchClicks { audioProcessor.parameters,
+                                      { "lowOn", "lowMidOn", "mid1On", "mid2On", "highMidOn", "highOn",
+                                        "compAutoGain", "highPassOn", "lowPassOn" } };
 
     /** Shows the displays' tooltips inside the window. */
     juce::TooltipWindow tooltipWindow { this };

@@ -1,16 +1,64 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
-/** A numeric field that shows one parameter's value and edits it by dragging
-    or typing. For now an empty label that holds its place in the layout. */
+/** A small numeric read-out that also edits one parameter: dragged
+    vertically, or typed into after a double-click. It dims while its band or
+    section is off and switches that band or section on when touched. */
 class VelornParameterField : public juce::Label,
                              private juce::Timer
 {
 public:
-    VelornParameterField() : juce::Label ({}, {}) {}
-    ~VelornParameterField() override = default;
+    /** How a field writes its value. */
+    enum class Display
+    {
+        decibels = 0,
+        hertz = 1,
+        q = 2,
+        ratio = 3,
+        milliseconds = 4
+    };
+
+    VelornParameterField();
+    ~VelornParameterField() override;
+
+    /** Binds the field to parameterID, dimmed by enableParameterID, and starts
+        its refresh timer. A missing parameter leaves the field blank and
+        inert; a missing enable parameter counts as always on. */
+    void configure (juce::AudioProcessorValueTreeState& state, const char* parameterID, const char* enableParameterID,
+                    Display display, juce::Colour colour);
+
+    /** Shows the parameter's current value, unless the text is being edited. */
+    void updateText();
+
+    /** Switches on the band or section that governs this field. */
+    void enableBand();
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void resized() override;
+
+    /** The text a field shows for a plain value. */
+    static juce::String formatValue (Display display, float value);
+
+    /** The plain value typed text means: commas are decimal points, anything
+        but digits, signs and points is ignored, and a "k" multiplies a
+        frequency by 1000. Text with no number reads as 0. */
+    static double parseTypedValue (const juce::String& text, Display display);
 
 private:
-    void timerCallback() override {}
+    void timerCallback() override;
+    void commitTypedText();
+    bool isEnabledByItsSwitch() const;
+
+    juce::AudioProcessorValueTreeState* state = nullptr;
+    juce::RangedAudioParameter* parameter = nullptr;
+    juce::String enableParameterID;
+    Display display = Display::decibels;
+    juce::Colour colour;
+    float dragStartValue = 0.0f;
+    bool dragging = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelornParameterField)
 };

@@ -1,0 +1,161 @@
+// The focus views: which components each view shows, and the double-clicks
+// and the close box that open and close them.
+
+#include "PluginEditor.h"
+
+#include "DesignSpace.h"
+
+using namespace velorn;
+
+namespace
+{
+    /** Sections by their painted boxes, in the order a double-click tests them. */
+    struct SectionArea
+    {
+        juce::Rectangle<float> area;
+        FocusSection section;
+    };
+
+    const std::array<SectionArea, 7> sectionAreas { {
+        { { 20, 95, 140, 635 }, FocusSection::input },
+        { { 170, 410, 250, 320 }, FocusSection::filters },
+        { { 430, 410, 220, 320 }, FocusSection::gate },
+        { { 170, 95, 990, 305 }, FocusSection::eq },
+        { { 660, 410, 500, 320 }, FocusSection::eq },
+        { { 1170, 95, 260, 635 }, FocusSection::dynamics },
+        { { 1440, 95, 140, 635 }, FocusSection::output },
+    } };
+
+    const juce::Rectangle<float> closeBox { 1422, 103, 38, 38 };
+}
+
+bool VelornAudioProcessorEditor::hitsDesignRect (juce::Point<float> p, juce::Rectangle<float> design) const noexcept
+{
+    const auto sx = (float) getWidth() / (float) design::width;
+    const auto sy = (float) getHeight() / (float) design::height;
+    return design.getX() * sx <= p.x && p.x < design.getRight() * sx
+        && design.getY() * sy <= p.y && p.y < design.getBottom() * sy;
+}
+
+bool VelornAudioProcessorEditor::hitsCloseBox (juce::Point<float> p) const noexcept
+{
+    return hitsDesignRect (p, closeBox);
+}
+
+FocusSection VelornAudioProcessorEditor::sectionOf (const juce::Component* c) const noexcept
+{
+    const auto isOneOf = [c] (std::initializer_list<const juce::Component*> components)
+    {
+        return std::find (components.begin(), components.end(), c) != components.end();
+    };
+
+    if (isOneOf ({ &phaseSwitch, &inputGainKnob, &inputResetButton }))
+        return FocusSection::input;
+
+    if (isOneOf ({ &lowPassKnob, &highPassKnob, &lowPassOnSwitch, &highPassOnSwitch, &filterResetButton, &filtersOnSwitch }))
+        return FocusSection::filters;
+
+    if (isOneOf ({ &gateThresholdKnob, &gateRangeKnob, &gateAttackKnob, &gateReleaseKnob, &gateDisplay,
+                   &gateResetButton, &gateOnSwitch }))
+        return FocusSection::gate;
+
+    if (isOneOf ({ &lowGainKnob, &lowMidFreqKnob, &lowMidGainKnob, &mid1FreqKnob, &mid1GainKnob, &mid2FreqKnob,
+                   &mid2GainKnob, &highMidFreqKnob, &highMidGainKnob, &highGainKnob, &eqOnSwitch, &eqResetButton,
+                   &eqDisplay, &lowOnSwitch, &lowMidOnSwitch, &mid1OnSwitch, &mid2OnSwitch, &highMidOnSwitch,
+                   &highOnSwitch }))
+        return FocusSection::eq;
+
+    if (isOneOf ({ &compressorOnSwitch, &compResetButton, &compAutoGainSwitch, &compThresholdKnob, &compRatioKnob,
+                   &compAttackKnob, &compReleaseKnob, &compMakeupKnob }))
+        return FocusSection::dynamics;
+
+    if (isOneOf ({ &outputResetButton, &outputGainKnob, &bypassSwitch }))
+        return FocusSection::output;
+
+    return FocusSection::none;
+}
+
+void VelornAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    // In a focus view a double-click anywhere closes it.
+    if (focusSection != FocusSection::none)
+    {
+        setFocusSection (FocusSection::none);
+        return;
+    }
+
+    if (const auto section = sectionOf (e.eventComponent); section != FocusSection::none)
+    {
+        setFocusSection (section);
+        return;
+    }
+
+    // A painted area: the section box under the pointer, if any.
+    const auto p = e.getEventRelativeTo (this).position;
+
+    for (const auto& [area, section] : sectionAreas)
+    {
+        if (hitsDesignRect (p, area))
+        {
+            setFocusSection (section);
+            return;
+        }
+    }
+
+    // The background between the boxes returns the window to its design size.
+    setBounds (getX(), getY(), design::width, design::height);
+}
+
+void VelornAudioProcessorEditor::setFocusSection (FocusSection newSection)
+{
+    focusSection = newSection;
+    gateDisplay.focused = newSection == FocusSection::gate;
+    gateDisplay.repaint();
+    updateFocusVisibility();
+    resized();
+
+    if (newSection == FocusSection::gate)
+        for (auto* c : std::initializer_list<juce::Component*> { &gateDisplay, &gateOnSwitch, &gateThresholdKnob,
+                                                                 &gateRangeKnob, &gateAttackKnob, &gateReleaseKnob,
+                                                                 &gateFields[0], &gateFields[1], &gateFields[2], &gateFields[3] })
+            c->toFront (false);
+
+    repaint();
+}
+
+void VelornAudioProcessorEditor::updateFocusVisibility()
+{
+    // Each group shows in the main view (or not) and in at most one focus view.
+    const auto show = [this] (std::initializer_list<juce::Component*> components, bool inMainView, FocusSection view)
+    {
+        const auto visible = focusSection == FocusSection::none ? inMainView : focusSection == view;
+
+        for (auto* c : components)
+            c->setVisible (visible);
+    };
+    const auto showArray = [&] (auto& fields, bool inMainView, FocusSection view)
+    {
+        for (auto& f : fields)
+            show ({ &f }, inMainView, view);
+    };
+
+    show ({ &inputGainKnob, &phaseSwitch, &inputResetButton }, true, FocusSection::input);
+    show ({ &filtersOnSwitch, &filterResetButton, &highPassOnSwitch, &lowPassOnSwitch, &highPassKnob, &lowPassKnob },
+          true, FocusSection::filters);
+    show ({ &gateOnSwitch, &gateResetButton, &gateDisplay, &gateThresholdKnob, &gateRangeKnob, &gateAttackKnob,
+            &gateReleaseKnob }, true, FocusSection::gate);
+    show ({ &eqOnSwitch, &eqResetButton, &eqDisplay, &lowOnSwitch, &lowMidOnSwitch, &mid1OnSwitch, &mid2OnSwitch,
+            &highMidOnSwitch, &highOnSwitch }, true, FocusSection::eq);
+    show ({ &lowGainKnob, &lowMidFreqKnob, &lowMidGainKnob, &mid1FreqKnob, &mid1GainKnob, &mid2FreqKnob,
+            &mid2GainKnob, &highMidFreqKnob, &highMidGainKnob, &highGainKnob }, false, FocusSection::eq);
+    show ({ &compressorOnSwitch, &compResetButton, &compThresholdKnob, &compRatioKnob, &compAttackKnob,
+            &compReleaseKnob, &compMakeupKnob, &compAutoGainSwitch }, true, FocusSection::dynamics);
+    show ({ &outputGainKnob, &outputResetButton, &bypassSwitch }, true, FocusSection::output);
+    showArray (eqGainFields, true, FocusSection::none);
+    showArray (eqFreqFields, true, FocusSection::none);
+    showArray (eqQFields, true, FocusSection::none);
+    showArray (gateFields, true, FocusSection::gate);
+    showArray (compFields, true, FocusSection::dynamics);
+    show ({ &eqPostSwitch }, false, FocusSection::none);
+    showArray (flowButtons, true, FocusSection::none);
+}

@@ -1,0 +1,180 @@
+#include "VelornParameterField.h"
+
+#include "EditorFonts.h"
+#include "Palette.h"
+
+using namespace velorn;
+
+namespace
+{
+    constexpr int refreshIntervalMs = 100;
+    /** Pixels of vertical drag for the whole range, plain and fine (Shift or Command). */
+    constexpr float dragPixelsForRange = 180.0f;
+    constexpr float fineDragPixelsForRange = 700.0f;
+    constexpr float minimumFontHeight = 8.0f;
+    constexpr float fontHeightPerPixel = 0.52f;
+}
+
+VelornParameterField::VelornParameterField() : juce::Label ({}, {}) {}
+
+VelornParameterField::~VelornParameterField() = default;
+
+void VelornParameterField::configure (juce::AudioProcessorValueTreeState& stateToUse, const char* parameterID,
+                                      const char* enableID, Display displayToUse, juce::Colour accent)
+{
+    state = &stateToUse;
+    parameter = stateToUse.getParameter (parameterID);
+    enableParameterID = enableID;
+    display = displayToUse;
+    colour = accent;
+
+    setJustificationType (juce::Justification::centred);
+    setEditable (false, true, false);
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    setColour (juce::Label::backgroundColourId, palette::ink.withAlpha ((juce::uint8) 0x6B));
+    setColour (juce::Label::outlineColourId, colour.withAlpha ((juce::uint8) 0x3D));
+    setColour (juce::Label::textWhenEditingColourId, palette::text);
+    setColour (juce::Label::backgroundWhenEditingColourId, palette::ink.brighter (0.08f));
+    setColour (juce::TextEditor::outlineColourId, colour.withAlpha ((juce::uint8) 0xBF));
+    onTextChange = [this] { commitTypedText(); };
+
+    updateText();
+    startTimer (refreshIntervalMs);
+}
+
+juce::String VelornParameterField::formatValue (Display display, float v)
+{
+    switch (display)
+    {
+        case Display::decibels:     return juce::String (v, 1) + " dB";
+        case Display::q:            return "Q " + juce::String (v, 2);
+        case Display::ratio:        return juce::String (v, 1) + ":1";
+        case Display::milliseconds: return juce::String (v, v < 10.0f ? 1 : 0) + " ms";
+        case Display::hertz:
+        default:
+            if (v < 1000.0f)
+                return juce::String (v, 0) + " Hz";
+
+            return juce::String (v / 1000.0f, v < 10000.0f ? 1 : 0) + " kHz";
+    }
+}
+
+double VelornParameterField::parseTypedValue (const juce::String& text, Display display)
+{
+    const auto t = text.trim().toLowerCase().replace (",", ".");
+    const auto thousands = t.containsChar ('k');
+    const auto number = t.retainCharacters ("-0123456789.").getDoubleValue();
+    return display == Display::hertz && thousands ? number * 1000.0 : number;
+}
+
+void VelornParameterField::updateText()
+{
+    if (parameter == nullptr || isBeingEdited())
+        return;
+
+    setText (formatValue (display, parameter->convertFrom0to1 (parameter->getValue())), juce::dontSendNotification);
+}
+
+void VelornParameterField::enableBand()
+{
+    if (state == nullptr)
+        return;
+
+    juce::StringArray ids;
+
+    if (enableParameterID != "gateOn" && enableParameterID != "compressorOn")
+        ids.add ("eqOn");
+
+    ids.add (enableParameterID);
+
+    for (const auto& id : ids)
+    {
+        if (auto* p = state->getParameter (id))
+        {
+            p->beginChangeGesture();
+            p->setValueNotifyingHost (1.0f);
+            p->endChangeGesture();
+        }
+    }
+}
+
+void VelornParameterField::mouseDown (const juce::MouseEvent& e)
+{
+    if (parameter == nullptr || e.getNumberOfClicks() >= 2)
+        return;
+
+    enableBand();
+    dragStartValue = parameter->getValue();
+    dragging = true;
+    parameter->beginChangeGesture();
+}
+
+void VelornParameterField::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging || parameter == nullptr || isBeingEdited())
+        return;
+
+    // Always measured from the press point, so a change of modifier rescales the whole distance.
+    const auto dy = juce::roundToInt (e.position.y - e.mouseDownPosition.y);
+    const auto fine = e.mods.isShiftDown() || e.mods.isCommandDown();
+    const auto pixelsForRange = fine ? fineDragPixelsForRange : dragPixelsForRange;
+    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, dragStartValue - (float) dy / pixelsForRange));
+    updateText();
+}
+
+void VelornParameterField::mouseUp (const juce::MouseEvent& e)
+{
+    juce::Label::mouseUp (e);
+
+    if (dragging && parameter != nullptr)
+        parameter->endChangeGesture();
+
+    dragging = false;
+}
+
+void VelornParameterField::resized()
+{
+    const auto wanted = editorFont (juce::jmax (minimumFontHeight, fontHeightPerPixel * (float) getHeight()), true);
+
+    if (wanted != getFont())
+        setFont (wanted);
+}
+
+bool VelornParameterField::isEnabledByItsSwitch() const
+{
+    // A field without an enable parameter is never dimmed.
+    const auto* value = state->getRawParameterValue (enableParameterID);
+    return value == nullptr || value->load() >= 0.5f;
+}
+
+void VelornParameterField::timerCallback()
+{
+    if (state == nullptr)
+        return;
+
+    if (isEnabledByItsSwitch())
+    {
+        setColour (juce::Label::textColourId, colour);
+        setColour (juce::Label::outlineColourId, colour.withAlpha ((juce::uint8) 0x52));
+    }
+    else
+    {
+        setColour (juce::Label::textColourId, palette::muted.withAlpha ((juce::uint8) 0xB8));
+        setColour (juce::Label::outlineColourId, palette::line.withAlpha ((juce::uint8) 0x29));
+    }
+
+    updateText();
+}
+
+void VelornParameterField::commitTypedText()
+{
+    if (parameter == nullptr || isBeingEdited())
+        return;
+
+    const auto value = parseTypedValue (getText(), display);
+    enableBand();
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 ((float) value)));
+    parameter->endChangeGesture();
+    updateText();
+}
