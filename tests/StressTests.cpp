@@ -3,6 +3,8 @@
 // state, and open and close displays. Run under ThreadSanitizer in CI.
 
 #include "ProcessorFixture.h"
+#include "displays/VelornEqDisplay.h"
+#include "displays/VelornGateDisplay.h"
 #include "dsp/SettingsBuilder.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +95,10 @@ TEST (Stress, AudioAutomationStateAndDisplaysAtOnce)
     // The host's message thread: saves, restores and displays coming and going.
     const auto end = juce::Time::getMillisecondCounterHiRes() + stressSeconds() * 1000.0;
     std::mt19937 rng (3);
-    int displays = 0;
+    std::vector<std::unique_ptr<VelornEqDisplay>> eqDisplays;
+    VelornGateDisplay gateDisplay (p);
+    gateDisplay.setSize (400, 200);
+    juce::Image canvas (juce::Image::ARGB, 800, 300, true);
 
     while (juce::Time::getMillisecondCounterHiRes() < end)
     {
@@ -106,20 +111,30 @@ TEST (Stress, AudioAutomationStateAndDisplaysAtOnce)
         const auto& toRestore = savedChunks[std::uniform_int_distribution<size_t> (0, savedChunks.size() - 1) (rng)];
         p.setStateInformation (toRestore.getData(), (int) toRestore.getSize());
 
-        if (displays < 3 && (displays == 0 || rng() % 2 == 0))
+        if (eqDisplays.size() < 3 && (eqDisplays.empty() || rng() % 2 == 0))
         {
-            ++p.spectrumConsumers;
-            ++displays;
-            p.setSpectrumDisplayActive (true);
+            eqDisplays.push_back (std::make_unique<VelornEqDisplay> (p));
+            eqDisplays.back()->setSize (800, 300);
         }
         else
         {
-            --displays;
-            p.setSpectrumDisplayActive (displays > 0);
-            p.spectrumConsumers = juce::jmax (p.spectrumConsumers.load(), 1) - 1;
+            eqDisplays.pop_back();
         }
+
+        // What the displays' timers do: read the published values and draw them.
+        juce::Graphics g (canvas);
+
+        for (auto& display : eqDisplays)
+        {
+            display->updateSpectrum();
+            display->paintEntireComponent (g, false);
+        }
+
+        gateDisplay.updateTraces();
+        gateDisplay.paintEntireComponent (g, false);
     }
 
+    eqDisplays.clear();
     running = false;
     automation.join();
     audio.join();

@@ -1,11 +1,20 @@
 #pragma once
 
+#include "SpectrumAnalysis.h"
+#include "core/ParameterIds.h"
+#include "dsp/SettingValues.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
 
 class VelornAudioProcessor;
 
-/** The graphical EQ with its analyser. For now a plate that holds its place
-    in the layout. */
+/** The graphical EQ: the live spectrum of the track, the response of the
+    filters and bands that are on, and a marker per band that the mouse drags
+    (frequency and gain; Ctrl-drag for Q, Command for fine, Alt-click to reset). */
 class VelornEqDisplay : public juce::Component,
                         public juce::SettableTooltipClient,
                         private juce::Timer
@@ -14,10 +23,53 @@ public:
     explicit VelornEqDisplay (VelornAudioProcessor& processorToShow);
     ~VelornEqDisplay() override;
 
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
-private:
-    void timerCallback() override {}
+    /** Analyses the newest 2048 samples the processor published. */
+    void updateSpectrum();
 
-    [[maybe_unused]] VelornAudioProcessor& processor;
+    /** Where band i's marker sits: its frequency across, its gain up. */
+    juce::Point<float> bandPoint (int band) const;
+
+    /** The analyser's level per display bin, dB. */
+    const velorn::spectrum::Levels& getSpectrumDb() const noexcept { return spectrumDb; }
+
+private:
+    void timerCallback() override;
+
+    struct BandParameters
+    {
+        juce::RangedAudioParameter* gain;
+        juce::RangedAudioParameter* frequency;
+        juce::RangedAudioParameter* q;   ///< null for the shelves
+        juce::RangedAudioParameter* on;
+    };
+
+    velorn::SettingValues currentSettings() const noexcept;
+    bool isBandOn (int band) const noexcept;
+    void drawGrid (juce::Graphics& g, juce::Rectangle<float> plot) const;
+    void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> plot) const;
+    void drawResponse (juce::Graphics& g, juce::Rectangle<float> plot) const;
+    void drawMarkers (juce::Graphics& g) const;
+
+    VelornAudioProcessor& audioProcessor;
+    int dragBand = -1;
+    bool qDragMode = false;
+    juce::Point<float> dragStart;
+    float qDragStartValue = 0.0f;
+    juce::dsp::FFT fft { velorn::spectrum::fftOrder };
+    juce::dsp::WindowingFunction<float> window { (size_t) velorn::spectrum::fftSize,
+                                                 juce::dsp::WindowingFunction<float>::hann, true };
+    std::array<float, 2 * velorn::spectrum::fftSize> fftData {};
+    velorn::spectrum::Levels spectrumDb;
+
+    /** Resolved once: the plain values of every setting, and each band's parameters. */
+    std::array<const std::atomic<float>*, velorn::settingFields.size()> settingSources {};
+    std::array<BandParameters, 6> bands {};
+    juce::RangedAudioParameter* eqOn = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelornEqDisplay)
 };

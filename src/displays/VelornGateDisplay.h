@@ -1,13 +1,17 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "GateScope.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 
 class VelornAudioProcessor;
 
-/** The live gate scope. For now a plate that holds its place in the layout
-    and takes the focus flag and callback the editor gives it. */
+/** The live gate scope: the trigger input (amber) and the gated output
+    (green) of the last 256 blocks as mirrored envelopes, red where the gate
+    attenuates, the threshold dashed, the gate state and its reduction. In the
+    gate focus view it is enlarged and dressed with a header and captions. */
 class VelornGateDisplay : public juce::Component,
                           public juce::SettableTooltipClient,
                           private juce::Timer
@@ -16,15 +20,38 @@ public:
     explicit VelornGateDisplay (VelornAudioProcessor& processorToShow);
     ~VelornGateDisplay() override;
 
+    void mouseDown (const juce::MouseEvent& e) override;
+    /** Double-clicks are recognised from two presses; JUCE's own notification is ignored. */
+    void mouseDoubleClick (const juce::MouseEvent&) override {}
     void paint (juce::Graphics& g) override;
 
-    /** Set by the editor while the gate focus view is open. */
-    bool focused = false;
+    /** Copies the scope rings, oldest block first, and eases the shown reduction. */
+    void updateTraces();
+
+    /** The reduction read-out as shown, e.g. "GR 12.0 dB". */
+    juce::String reductionText() const;
+
     /** Asks the editor to open or close the gate focus view. */
     std::function<void()> onFocusToggle;
+    /** Set by the editor while the gate focus view is open. */
+    bool focused = false;
+
+    const velorn::gateScope::Trace& getInputTrace() const noexcept { return inputTrace; }
 
 private:
-    void timerCallback() override {}
+    void timerCallback() override;
+    void paintFocusDressing (juce::Graphics& g, float w2, float h2) const;
+    void paintScope (juce::Graphics& g, juce::Rectangle<float> scope) const;
 
-    [[maybe_unused]] VelornAudioProcessor& processor;
+    VelornAudioProcessor& audioProcessor;
+    velorn::gateScope::Trace inputTrace {};
+    velorn::gateScope::Trace outputTrace {};
+    velorn::gateScope::Trace reductionTrace {};
+    float shownGateGainDb = 0.0f;
+    bool shownGateOpen = true;
+    double lastClickTime = 0.0;
+
+    const std::atomic<float>* gateThreshold = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelornGateDisplay)
 };

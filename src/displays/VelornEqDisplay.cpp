@@ -1,0 +1,375 @@
+#include "VelornEqDisplay.h"
+
+#include "DisplayMapping.h"
+#include "EqResponse.h"
+#include "core/PluginProcessor.h"
+#include "editor/EditorFonts.h"
+#include "editor/Palette.h"
+
+using namespace velorn;
+namespace mapping = velorn::eqDisplayMapping;
+
+namespace
+{
+    constexpr int refreshIntervalMs = 33;
+    constexpr int responsePoints = 180;
+    /** A press this close to a marker (pixels) takes its band. */
+    constexpr float hitRadius = 18.0f;
+    /** Normalised Q per pixel of a Ctrl-drag: the whole range in 200 pixels, or 2000 with Command. */
+    constexpr float qPerPixel = 0.005f;
+    constexpr float fineQPerPixel = 0.0005f;
+
+    /** Fine Q steps need a Command key of its own: where JUCE reports Ctrl as
+        Command (Linux, Windows), Ctrl only selects the Q drag. */
+    bool wantsFineQ (const juce::ModifierKeys& mods) noexcept
+    {
+        return mods.isCommandDown() && juce::ModifierKeys::commandModifier != juce::ModifierKeys::ctrlModifier;
+    }
+    constexpr float spectrumTopDb = -12.0f;
+    constexpr float spectrumBottomDb = -90.0f;
+
+    const std::array<const char*, 6> bandLabels { "L", "LM", "M1", "M2", "HM", "H" };
+    const std::array<const char*, 6> bandGainIds { "lowGain", "lowMidGain", "mid1Gain", "mid2Gain", "highMidGain", "highGain" };
+    const std::array<const char*, 6> bandFreqIds { "lowFreq", "lowMidFreq", "mid1Freq", "mid2Freq", "highMidFreq", "highFreq" };
+    const std::array<const char*, 6> bandQIds { nullptr, "lowMidQ", "mid1Q", "mid2Q", "highMidQ", nullptr };
+    const std::array<const char*, 6> bandOnIds { "lowOn", "lowMidOn", "mid1On", "mid2On", "highMidOn", "highOn" };
+
+    float plainValue (const juce::RangedAudioParameter* p) noexcept
+    {
+        return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
+    }
+
+    /** A smooth curve through the points: Catmull-Rom segments as cubics. */
+    juce::Path smoothCurveThrough (const std::vector<juce::Point<float>>& p)
+    {
+        juce::Path path;
+
+        if (p.empty())
+            return path;
+
+        const auto last = (int) p.size() - 1;
+        const auto at = [&p, last] (int i) { return p[(size_t) juce::jlimit (0, last, i)]; };
+        path.startNewSubPath (p.front());
+
+        for (int k = 0; k < last; ++k)
+            path.cubicTo (at (k) + (at (k + 1) - at (k - 1)) / 6.0f, at (k + 1) - (at (k + 2) - at (k)) / 6.0f, at (k + 1));
+
+        return path;
+    }
+
+    /** The path closed along the plot's bottom edge, for a fill under it. */
+    juce::Path closedToBottom (juce::Path path, juce::Rectangle<float> plot)
+    {
+        path.lineTo (plot.getRight(), plot.getBottom());
+        path.lineTo (plot.getX(), plot.getBottom());
+        path.closeSubPath();
+        return path;
+    }
+}
+
+VelornEqDisplay::VelornEqDisplay (VelornAudioProcessor& processorToShow) : audioProcessor (processorToShow)
+{
+    spectrumDb.fill (spectrum::silenceDb);
+    setTooltip ("6-band graphical EQ. Drag a point for frequency/gain; Ctrl-drag vertically for Q, "
+                "Command for fine adjustment, Alt-click to reset");
+
+    auto& parameters = audioProcessor.parameters;
+
+    for (size_t i = 0; i < settingFields.size(); ++i)
+        settingSources[i] = parameters.getRawParameterValue (settingFields[i].id);
+
+    for (size_t b = 0; b < bands.size(); ++b)
+        bands[b] = { parameters.getParameter (bandGainIds[b]), parameters.getParameter (bandFreqIds[b]),
+                     bandQIds[b] != nullptr ? parameters.getParameter (bandQIds[b]) : nullptr,
+                     parameters.getParameter (bandOnIds[b]) };
+
+    eqOn = parameters.getParameter ("eqOn");
+
+    ++audioProcessor.spectrumConsumers;
+    audioProcessor.setSpectrumDisplayActive (true);
+    startTimer (refreshIntervalMs);
+}
+
+VelornEqDisplay::~VelornEqDisplay()
+{
+    // The analyser stays active while another display of this processor still shows it.
+    auto& consumers = audioProcessor.spectrumConsumers;
+    consumers.store (juce::jmax (consumers.load(), 1) - 1);
+    audioProcessor.setSpectrumDisplayActive (consumers.load() > 0);
+}
+
+void VelornEqDisplay::timerCallback()
+{
+    updateSpectrum();
+    repaint();
+}
+
+void VelornEqDisplay::updateSpectrum()
+{
+    const auto p = audioProcessor.spectrumWritePos.load (std::memory_order_relaxed);
+    constexpr auto size = (std::uint64_t) spectrum::fftSize;
+
+    for (size_t i = 0; i < (size_t) size; ++i)
+        fftData[i] = audioProcessor.spectrumFifo[(p + i) % size].load (std::memory_order_relaxed);
+
+    std::fill (fftData.begin() + spectrum::fftSize, fftData.end(), 0.0f);
+    window.multiplyWithWindowingTable (fftData.data(), (size_t) spectrum::fftSize);
+    fft.performFrequencyOnlyForwardTransform (fftData.data());
+
+    const auto fresh = spectrum::smoothAcrossBins (spectrum::binLevels (fftData.data(), audioProcessor.getSampleRate()));
+    spectrum::smoothInTime (spectrumDb, fresh);
+}
+
+SettingValues VelornEqDisplay::currentSettings() const noexcept
+{
+    SettingValues values;
+
+    for (size_t i = 0; i < settingFields.size(); ++i)
+        if (settingSources[i] != nullptr)
+            values.*(settingFields[i].member) = settingSources[i]->load (std::memory_order_relaxed);
+
+    return values;
+}
+
+bool VelornEqDisplay::isBandOn (int band) const noexcept
+{
+    return plainValue (bands[(size_t) band].on) >= 0.5f;
+}
+
+juce::Point<float> VelornEqDisplay::bandPoint (int band) const
+{
+    const auto& b = bands[(size_t) juce::jlimit (0, 5, band)];
+    return { mapping::frequencyToX (plainValue (b.frequency), (float) getWidth()),
+             mapping::gainToY (plainValue (b.gain), (float) getHeight()) };
+}
+
+void VelornEqDisplay::paint (juce::Graphics& g)
+{
+    const auto h = (float) getHeight();
+    const auto frame = getLocalBounds().toFloat().reduced (1.0f);
+    g.setGradientFill (juce::ColourGradient (palette::panelLight.withAlpha ((juce::uint8) 0x9E), 0.0f, 1.0f,
+                                             palette::ink, 0.0f, h - 1.0f, false));
+    g.fillRoundedRectangle (frame, 3.0f);
+    g.setColour (palette::line.withAlpha ((juce::uint8) 0x57));
+    g.drawRoundedRectangle (frame, 3.0f, 1.0f);
+
+    const auto plot = frame.reduced (13.0f, 10.0f);
+    drawGrid (g, plot);
+    drawSpectrum (g, plot);
+    drawResponse (g, plot);
+    drawMarkers (g);
+}
+
+void VelornEqDisplay::drawGrid (juce::Graphics& g, juce::Rectangle<float> plot) const
+{
+    const auto w = (float) getWidth();
+    g.setFont (editorFont (8.0f, false));
+
+    for (const auto f : { 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 })
+    {
+        const auto x = (float) juce::roundToInt (mapping::frequencyToX ((float) f, w));
+        g.setColour (palette::line.withAlpha ((juce::uint8) (f == 1000 ? 0x66 : 0x33)));
+
+        if (plot.getHeight() > 0.0f)
+            g.fillRect (x, plot.getY(), 1.0f, plot.getHeight());
+
+        if (f == 100 || f == 1000 || f == 10000)
+        {
+            g.setColour (palette::muted.withAlpha ((juce::uint8) 0xCC));
+            const auto label = f >= 1000 ? juce::String (f / 1000) + "k" : juce::String (f);
+            g.drawText (label, juce::Rectangle<float> (x - 12.0f, plot.getBottom() - 11.0f, 24.0f, 10.0f),
+                        juce::Justification::centred, false);
+        }
+    }
+
+    for (const auto gain : { -12.0f, -6.0f, 0.0f, 6.0f, 12.0f })
+    {
+        const auto y = (float) juce::roundToInt (mapping::gainToY (gain, (float) getHeight()));
+        g.setColour (palette::line.withAlpha ((juce::uint8) (gain == 0.0f ? 0x57 : 0x2E)));
+
+        if (plot.getWidth() > 0.0f)
+            g.fillRect (plot.getX(), y, plot.getWidth(), 1.0f);
+    }
+}
+
+void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> plot) const
+{
+    std::vector<juce::Point<float>> points;
+    points.reserve (spectrumDb.size());
+
+    for (int e = 0; e < spectrum::displayBins; ++e)
+    {
+        const auto s = juce::jlimit (spectrumBottomDb, spectrumTopDb, spectrumDb[(size_t) e]);
+        points.emplace_back (mapping::frequencyToX (mapping::axisFrequency (e, spectrum::displayBins), (float) getWidth()),
+                             plot.getBottom() - plot.getHeight() * (s - spectrumBottomDb) / (spectrumTopDb - spectrumBottomDb));
+    }
+
+    const auto curve = smoothCurveThrough (points);
+    const auto blue = palette::blue;
+    g.setGradientFill (juce::ColourGradient (blue.withAlpha ((juce::uint8) 0x33), 0.0f, plot.getY(),
+                                             blue.withAlpha ((juce::uint8) 0x02), 0.0f, plot.getBottom(), false));
+    g.fillPath (closedToBottom (curve, plot));
+
+    const juce::PathStrokeType glow (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const juce::PathStrokeType line (1.35f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    g.setColour (blue.withAlpha ((juce::uint8) 0x17));
+    g.strokePath (curve, glow);
+    g.setColour (blue.withAlpha ((juce::uint8) 0x94));
+    g.strokePath (curve, line);
+}
+
+void VelornEqDisplay::drawResponse (juce::Graphics& g, juce::Rectangle<float> plot) const
+{
+    const auto settings = currentSettings();
+    const auto rate = audioProcessor.getSampleRate();
+    juce::Path curve;
+
+    for (int n = 0; n < responsePoints; ++n)
+    {
+        const auto f = mapping::axisFrequency (n, responsePoints);
+        const juce::Point<float> p (mapping::frequencyToX (f, (float) getWidth()),
+                                    mapping::gainToY (eqResponse::levelDbAt (settings, f, rate), (float) getHeight()));
+
+        if (n == 0)
+            curve.startNewSubPath (p);
+        else
+            curve.lineTo (p);
+    }
+
+    const auto blue = palette::blue;
+    g.setGradientFill (juce::ColourGradient (blue.withAlpha ((juce::uint8) 0x29), 0.0f, mapping::gainToY (0.0f, (float) getHeight()),
+                                             blue.withAlpha ((juce::uint8) 0x03), 0.0f, plot.getBottom(), false));
+    g.fillPath (closedToBottom (curve, plot));
+
+    g.setColour (blue.withAlpha ((juce::uint8) 0x21));
+    g.strokePath (curve, juce::PathStrokeType (7.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    g.setColour (blue.brighter (0.3f));
+    g.strokePath (curve, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+}
+
+void VelornEqDisplay::drawMarkers (juce::Graphics& g) const
+{
+    for (int i = 0; i < (int) bands.size(); ++i)
+    {
+        const auto p = bandPoint (i);
+        const auto on = isBandOn (i);
+
+        g.setColour (palette::ink);
+        g.fillEllipse (juce::Rectangle<float> (16.0f, 16.0f).withCentre (p));
+
+        if (on)
+        {
+            g.setColour (palette::blue.brighter (i == dragBand ? 0.55f : 0.15f));
+            g.fillEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (p));
+        }
+        else
+        {
+            g.setColour (palette::muted.withAlpha ((juce::uint8) 0xB8));
+            g.drawEllipse (juce::Rectangle<float> (11.0f, 11.0f).withCentre (p), 1.3f);
+        }
+
+        g.setColour (on ? palette::ink : palette::muted);
+        g.setFont (editorFont (7.5f, true));
+        g.drawText (bandLabels[(size_t) i], juce::Rectangle<float> (p.x - 7.0f, p.y - 6.0f, 14.0f, 12.0f),
+                    juce::Justification::centred, false);
+
+        if (const auto* q = bands[(size_t) i].q)
+        {
+            g.setColour (palette::ink.withAlpha ((juce::uint8) 0xDB));
+            g.fillRoundedRectangle (p.x - 24.0f, p.y + 10.5f, 48.0f, 13.0f, 2.0f);
+            g.setColour (on ? palette::blue.brighter (0.2f) : palette::muted);
+            g.setFont (editorFont (7.0f, true));
+            g.drawText ("Q " + juce::String (plainValue (q), 2), juce::Rectangle<float> (p.x - 24.0f, p.y + 10.5f, 48.0f, 13.0f),
+                        juce::Justification::centred, false);
+        }
+    }
+}
+
+void VelornEqDisplay::mouseDown (const juce::MouseEvent& e)
+{
+    dragBand = -1;
+    auto best = hitRadius;
+
+    for (int band = 0; band < (int) bands.size(); ++band)
+    {
+        const auto d = e.position.getDistanceFrom (bandPoint (band));
+
+        if (d < best)
+        {
+            best = d;
+            dragBand = band;
+        }
+    }
+
+    if (dragBand < 0)
+        return;
+
+    const auto& b = bands[(size_t) dragBand];
+
+    for (auto* onSwitch : { eqOn, b.on })
+        if (onSwitch != nullptr)
+            onSwitch->setValueNotifyingHost (1.0f);
+
+    if (e.mods.isAltDown())
+    {
+        for (auto* p : { b.gain, b.frequency, b.q })
+            if (p != nullptr)
+                p->setValueNotifyingHost (p->getDefaultValue());
+
+        dragBand = -1;
+        return;
+    }
+
+    dragStart = e.position;
+    qDragMode = e.mods.isCtrlDown() && ! e.mods.isShiftDown() && b.q != nullptr;
+
+    if (qDragMode)
+    {
+        qDragStartValue = b.q->getValue();
+        b.q->beginChangeGesture();
+        return;
+    }
+
+    b.gain->beginChangeGesture();
+    b.frequency->beginChangeGesture();
+}
+
+void VelornEqDisplay::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragBand < 0)
+        return;
+
+    const auto& b = bands[(size_t) dragBand];
+
+    if (qDragMode)
+    {
+        const auto perPixel = wantsFineQ (e.mods) ? fineQPerPixel : qPerPixel;
+        b.q->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, qDragStartValue - (e.position.y - dragStart.y) * perPixel));
+        return;
+    }
+
+    // The marker follows the pointer.
+    b.gain->setValueNotifyingHost (b.gain->convertTo0to1 (mapping::yToGain (e.position.y, (float) getHeight())));
+    b.frequency->setValueNotifyingHost (b.frequency->convertTo0to1 (mapping::xToFrequency (e.position.x, (float) getWidth())));
+}
+
+void VelornEqDisplay::mouseUp (const juce::MouseEvent&)
+{
+    if (dragBand < 0)
+        return;
+
+    const auto& b = bands[(size_t) dragBand];
+
+    if (qDragMode)
+    {
+        b.q->endChangeGesture();
+    }
+    else
+    {
+        b.gain->endChangeGesture();
+        b.frequency->endChangeGesture();
+    }
+
+    dragBand = -1;
+    qDragMode = false;
+}

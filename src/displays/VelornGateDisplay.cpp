@@ -1,0 +1,211 @@
+#include "VelornGateDisplay.h"
+
+#include "core/PluginProcessor.h"
+#include "editor/EditorFonts.h"
+#include "editor/Palette.h"
+
+using namespace velorn;
+
+namespace
+{
+    constexpr int refreshIntervalMs = 50;
+    /** Share of the way the read-out moves towards the gate's gain per tick. */
+    constexpr float readoutEasing = 0.25f;
+    /** Attenuation (dB) below which no shading is drawn. */
+    constexpr float shadingFromDb = 0.5f;
+
+    /** The focused display's own close square: the top-right corner of the bounds reduced by inset. */
+    juce::Rectangle<float> closeSquare (float w, float h, float inset, float side)
+    {
+        const auto wa = juce::jmax (w - 2.0f * inset, 0.0f);
+        const auto ha = juce::jmax (h - 2.0f * inset, 0.0f);
+        return { inset + wa - juce::jmin (wa, side), inset, juce::jmin (wa, side), juce::jmin (ha, side) };
+    }
+}
+
+VelornGateDisplay::VelornGateDisplay (VelornAudioProcessor& processorToShow) : audioProcessor (processorToShow)
+{
+    setTooltip ("Live gate display: amber is trigger input, green is gated output, dashed lines are the threshold");
+    gateThreshold = audioProcessor.parameters.getRawParameterValue ("gateThreshold");
+    startTimer (refreshIntervalMs);
+}
+
+VelornGateDisplay::~VelornGateDisplay() = default;
+
+void VelornGateDisplay::timerCallback()
+{
+    updateTraces();
+    repaint();
+}
+
+void VelornGateDisplay::updateTraces()
+{
+    const auto p = audioProcessor.gateScopeWritePos.load (std::memory_order_relaxed);
+    gateScope::copyOldestFirst (audioProcessor.gateScopeInput, p, inputTrace);
+    gateScope::copyOldestFirst (audioProcessor.gateScopeOutput, p, outputTrace);
+    gateScope::copyOldestFirst (audioProcessor.gateScopeReductionDb, p, reductionTrace);
+    shownGateGainDb += (audioProcessor.gateGainDb.load() - shownGateGainDb) * readoutEasing;
+    shownGateOpen = audioProcessor.gateOpen.load();
+}
+
+juce::String VelornGateDisplay::reductionText() const
+{
+    // The gate only attenuates; a gain of exactly 0 dB reads 0.0, not -0.0.
+    const auto reductionDb = juce::jmax (0.0f, -shownGateGainDb);
+    return "GR " + juce::String (reductionDb, 1) + " dB";
+}
+
+void VelornGateDisplay::mouseDown (const juce::MouseEvent& e)
+{
+    if (focused && onFocusToggle
+        && closeSquare ((float) getWidth(), (float) getHeight(), 17.0f, 28.0f).contains (e.position))
+    {
+        lastClickTime = 0.0;
+        onFocusToggle();
+        return;
+    }
+
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (gateScope::completesDoubleClick (now, lastClickTime) && onFocusToggle)
+    {
+        lastClickTime = 0.0;
+        onFocusToggle();
+        return;
+    }
+
+    lastClickTime = now;
+}
+
+void VelornGateDisplay::paint (juce::Graphics& g)
+{
+    const auto w2 = juce::jmax ((float) getWidth() - 2.0f, 0.0f);
+    const auto h2 = juce::jmax ((float) getHeight() - 2.0f, 0.0f);
+    const juce::Rectangle<float> frame (1.0f, 1.0f, w2, h2);
+    const auto corner = focused ? 10.0f : 3.0f;
+
+    g.setGradientFill (juce::ColourGradient (focused ? palette::panelLight : palette::panelLight.withAlpha ((juce::uint8) 0x8A),
+                                             1.0f, 1.0f, palette::ink, 1.0f, 1.0f + h2, false));
+    g.fillRoundedRectangle (frame, corner);
+    g.setColour (focused ? palette::blue.withAlpha ((juce::uint8) 0x7A) : palette::line.withAlpha ((juce::uint8) 0x5C));
+    g.drawRoundedRectangle (frame, corner, 1.0f);
+
+    if (focused)
+    {
+        paintFocusDressing (g, w2, h2);
+        const auto bottom = 0.61f * h2 + 1.0f - 18.0f;
+        const auto top = juce::jmin (bottom, 53.0f);
+        paintScope (g, { 29.0f, top, juce::jmax (w2 - 56.0f, 0.0f), bottom - top });
+    }
+    else
+    {
+        paintScope (g, { 10.0f, 10.0f, juce::jmax (w2 - 18.0f, 0.0f), juce::jmax (h2 - 18.0f, 0.0f) });
+    }
+}
+
+void VelornGateDisplay::paintFocusDressing (juce::Graphics& g, float w2, float h2) const
+{
+    const auto sx = w2 / 1360.0f;
+    const auto sy = h2 / 584.0f;
+
+    g.setColour (palette::ink.withAlpha ((juce::uint8) 0x94));
+    g.fillRoundedRectangle (13.0f, 1.0f + 0.61f * h2, w2 - 24.0f, 0.39f * h2 - 12.0f, 7.0f);
+
+    if (w2 - 27.0f > 29.0f)
+    {
+        g.setColour (palette::line.withAlpha ((juce::uint8) 0x4C));
+        g.fillRect (29.0f, (float) juce::roundToInt (1.0f + 0.61f * h2), w2 - 27.0f - 29.0f, 1.0f);
+    }
+
+    g.setColour (palette::blue.brighter (0.18f));
+    g.setFont (editorFont (18.0f * sx, true, 0.12f));
+    g.drawText ("GATE  /  FOCUS VIEW",
+                juce::Rectangle<float> (29.0f, 29.0f, juce::jmax (w2 - 56.0f, 0.0f), juce::jmin (juce::jmax (h2 - 56.0f, 0.0f), 28.0f)),
+                juce::Justification::centredLeft, false);
+
+    g.setColour (palette::muted);
+    g.setFont (editorFont (10.0f * sx, true));
+    g.drawText ("DOUBLE-CLICK TO CLOSE", juce::Rectangle<float> (w2 + 1.0f - 620.0f, 17.0f, 300.0f, 28.0f),
+                juce::Justification::centredRight, false);
+
+    // The square drawn is 30 pixels; the one that reacts to a press is 28 with the same corner.
+    const auto close = closeSquare (w2 + 2.0f, h2 + 2.0f, 17.0f, 30.0f);
+    g.setColour (palette::ink.withAlpha ((juce::uint8) 0xB8));
+    g.fillRoundedRectangle (close, 5.0f);
+    g.setColour (palette::line.withAlpha ((juce::uint8) 0x94));
+    g.drawRoundedRectangle (close, 5.0f, 1.0f);
+    g.setColour (palette::text.withAlpha ((juce::uint8) 0xE0));
+    g.setFont (editorFont (17.0f, false));
+    g.drawText (juce::String::charToString ((juce::juce_wchar) 0x00D7), close, juce::Justification::centred, false);
+
+    g.setColour (palette::muted);
+    g.setFont (editorFont (10.0f * juce::jmin (sx, sy), true));
+    const auto captionTop = 1.0f + h2 - 34.0f * sy;
+    const std::array<std::pair<const char*, float>, 4> captions { { { "THRESHOLD", 210.0f }, { "RANGE", 470.0f },
+                                                                    { "ATTACK", 730.0f }, { "RELEASE", 990.0f } } };
+
+    for (const auto& [text, x] : captions)
+        g.drawText (text, juce::Rectangle<float> (x * sx, captionTop, 160.0f * sx, 18.0f * sy), juce::Justification::centred, false);
+}
+
+void VelornGateDisplay::paintScope (juce::Graphics& g, juce::Rectangle<float> scope) const
+{
+    const auto threshold = std::pow (10.0f, 0.05f * (gateThreshold != nullptr ? gateThreshold->load() : 0.0f));
+    const auto scale = gateScope::fullScale (inputTrace, threshold);
+    const auto centre = scope.getY() + 0.5f * scope.getHeight() + 5.0f;
+    const auto halfHeight = 0.34f * scope.getHeight();
+    const auto deflection = [&] (float level) { return gateScope::deflection (level, scale, halfHeight); };
+
+    g.setColour (palette::amber.withAlpha ((juce::uint8) 0xB8));
+    const std::array<float, 2> dashes { 4.0f, 3.0f };
+
+    for (const auto y : { centre - deflection (threshold), centre + deflection (threshold) })
+    {
+        const juce::Line<float> line (scope.getX(), y, scope.getRight(), y);
+
+        if (line.getLength() >= 0.1f)
+            g.drawDashedLine (line, dashes.data(), (int) dashes.size(), 1.0f);
+    }
+
+    juce::Path inputUpper, inputLower, outputUpper, outputLower;
+
+    for (int i = 0; i < gateScope::entries; ++i)
+    {
+        const auto x = scope.getX() + (float) i * scope.getWidth() / (float) (gateScope::entries - 1);
+        const auto a = deflection (inputTrace[(size_t) i]);
+        const auto b = deflection (outputTrace[(size_t) i]);
+        const auto add = [i] (juce::Path& path, juce::Point<float> p) { if (i == 0) path.startNewSubPath (p); else path.lineTo (p); };
+        add (inputUpper, { x, centre - a });
+        add (inputLower, { x, centre + a });
+        add (outputUpper, { x, centre - b });
+        add (outputLower, { x, centre + b });
+
+        const auto reduction = reductionTrace[(size_t) i];
+
+        if (reduction > shadingFromDb && b + 0.5f < a)
+        {
+            const auto alpha = juce::roundToInt (255.0f * juce::jlimit (0.08f, 0.48f, reduction / 50.0f));
+            g.setColour (palette::red.withAlpha ((juce::uint8) alpha));
+            const auto px = (float) juce::roundToInt (x);
+            g.fillRect (px, centre - a, 1.0f, a - b);
+            g.fillRect (px, centre + b, 1.0f, a - b);
+        }
+    }
+
+    const juce::PathStrokeType thin (1.1f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+    const juce::PathStrokeType thick (1.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+    g.setColour (palette::amber.withAlpha ((juce::uint8) 0xB8));
+    g.strokePath (inputUpper, thin);
+    g.strokePath (inputLower, thin);
+    g.setColour (palette::green.withAlpha ((juce::uint8) 0xF2));
+    g.strokePath (outputUpper, thick);
+    g.strokePath (outputLower, thick);
+
+    g.setFont (editorFont (9.5f, true));
+    g.setColour (shownGateOpen ? palette::green : palette::red);
+    g.drawText (shownGateOpen ? "OPEN" : "CLOSED", juce::Rectangle<float> (scope.getX(), scope.getY(), 55.0f, 14.0f),
+                juce::Justification::centredLeft, false);
+    g.setColour (palette::text);
+    g.drawText (reductionText(), juce::Rectangle<float> (scope.getRight() - 75.0f, scope.getY(), 75.0f, 14.0f),
+                juce::Justification::centredRight, false);
+}

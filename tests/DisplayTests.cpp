@@ -1,0 +1,598 @@
+// The EQ display and the gate scope: the analyser's levels, the response
+// curve against the processor's own filters, mouse editing and the scope's
+// copies, clicks and drawing.
+
+#include "EditorFixture.h"
+#include "GestureCounter.h"
+#include "core/ParameterIds.h"
+#include "displays/DisplayMapping.h"
+#include "displays/EqResponse.h"
+#include "displays/GateScope.h"
+#include "displays/SpectrumAnalysis.h"
+#include "displays/VelornEqDisplay.h"
+#include "displays/VelornGateDisplay.h"
+
+#include <cmath>
+#include <vector>
+
+using namespace velorn;
+using namespace velorn::test;
+
+namespace
+{
+    constexpr double pi = 3.141592653589793;
+
+    /** FFT magnitudes 0..fftSize - 1, all value. */
+    std::vector<float> flatMagnitudes (float value)
+    {
+        return std::vector<float> ((size_t) spectrum::fftSize, value);
+    }
+
+    /** Sets a setting both on the processor and in the values the display would read. */
+    void applySetting (VelornAudioProcessor& processor, SettingValues& values, const char* id, float value)
+    {
+        setParameter (processor, id, value);
+
+        for (const auto& field : settingFields)
+            if (juce::String (field.id) == id)
+                values.*(field.member) = value;
+    }
+
+    /** Gain in dB that the processor gives a steady sine once settled: the
+        output's RMS over one second (a whole number of cycles) against the input's. */
+    double measuredGainDb (VelornAudioProcessor& processor, double frequency, double sampleRate)
+    {
+        constexpr int blockSize = 480;
+        constexpr float amplitude = 0.1f;
+        const auto blocksPerSecond = (int) sampleRate / blockSize;
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        double phase = 0.0, sumOfSquares = 0.0;
+
+        for (int block = 0; block < 2 * blocksPerSecond; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto x = amplitude * (float) std::sin (phase);
+                phase = std::fmod (phase + 2.0 * pi * frequency / sampleRate, 2.0 * pi);
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+
+            processor.processBlock (buffer, midi);
+
+            if (block >= blocksPerSecond)
+                for (int i = 0; i < blockSize; ++i)
+                    sumOfSquares += juce::square ((double) buffer.getSample (0, i));
+        }
+
+        const auto rms = std::sqrt (sumOfSquares / (blocksPerSecond * blockSize));
+        return 20.0 * std::log10 (rms * std::sqrt (2.0) / amplitude);
+    }
+
+    /** Feeds the processor blocks of a sine so that its analyser FIFO holds it. */
+    void playSine (VelornAudioProcessor& processor, double frequency, float amplitude, double sampleRate, int blocks)
+    {
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        double phase = 0.0;
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto x = amplitude * (float) std::sin (phase);
+                phase += 2.0 * pi * frequency / sampleRate;
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    int loudestBin (const spectrum::Levels& levels)
+    {
+        return (int) std::distance (levels.begin(), std::max_element (levels.begin(), levels.end()));
+    }
+
+    juce::ModifierKeys withLeftButton (int flags)
+    {
+        return juce::ModifierKeys (flags | juce::ModifierKeys::leftButtonModifier);
+    }
+
+    juce::Colour pixelAt (juce::Component& c, juce::Point<float> p)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+        return image.getPixelAt (juce::roundToInt (p.x), juce::roundToInt (p.y));
+    }
+}
+
+//==============================================================================
+// The analyser's arithmetic.
+
+TEST (SpectrumAnalysis, FlatSpectrumReadsTheSameLevelInEveryBin)
+{
+    // Every weighting of equal magnitudes gives the magnitude itself: an
+    // amplitude of 0.01 (-40 dB) shows 12 dB higher.
+    const auto magnitudes = flatMagnitudes (0.01f * (float) spectrum::fftSize);
+    const auto levels = spectrum::binLevels (magnitudes.data(), 48000.0);
+
+    for (const auto level : levels)
+        EXPECT_NEAR (level, -28.0f, 1.0e-3f);
+}
+
+TEST (SpectrumAnalysis, SilenceAndDirectCurrentReadAsEmptyBins)
+{
+    // DC alone never reaches a display bin: every index is at least 1.
+    auto magnitudes = flatMagnitudes (0.0f);
+    const auto silent = spectrum::binLevels (magnitudes.data(), 48000.0);
+    magnitudes[0] = 1000.0f;
+    const auto dcOnly = spectrum::binLevels (magnitudes.data(), 48000.0);
+
+    for (size_t e = 0; e < silent.size(); ++e)
+    {
+        EXPECT_EQ (silent[e], -88.0f) << e;
+        EXPECT_EQ (dcOnly[e], -88.0f) << e;
+    }
+}
+
+TEST (SpectrumAnalysis, TheLastFftBinIsReadAgainBeyondTheEndOfTheSpectrum)
+{
+    // At 44.1 kHz the 22 kHz bin is centred on FFT bin 1022 with a half
+    // width of 10; only it reaches bin 1023, ten times over.
+    auto magnitudes = flatMagnitudes (0.0f);
+    magnitudes[1023] = (float) spectrum::fftSize;
+    const auto levels = spectrum::binLevels (magnitudes.data(), 44100.0);
+
+    auto reaching = 0.0, all = 0.0;
+
+    for (int j = -10; j <= 10; ++j)
+    {
+        const auto v = 0.5 + 0.5 * std::cos (pi * std::abs (j) / 11.0);
+        all += v;
+        reaching += j >= 1 ? v : 0.0;
+    }
+
+    EXPECT_NEAR (levels[255], 10.0 * std::log10 (reaching / all) + 12.0, 1.0e-3);
+    EXPECT_EQ (levels[254], -88.0f);
+}
+
+TEST (SpectrumAnalysis, RatesBelow44100AreAnalysedAs44100)
+{
+    auto magnitudes = flatMagnitudes (0.0f);
+
+    for (size_t k = 0; k < magnitudes.size(); ++k)
+        magnitudes[k] = (float) (k % 37);
+
+    EXPECT_EQ (spectrum::binLevels (magnitudes.data(), 22050.0), spectrum::binLevels (magnitudes.data(), 44100.0));
+    EXPECT_NE (spectrum::binLevels (magnitudes.data(), 96000.0), spectrum::binLevels (magnitudes.data(), 44100.0));
+}
+
+TEST (SpectrumAnalysis, SmoothingSpreadsAcrossBinsAndMovesQuicklyUpSlowlyDown)
+{
+    spectrum::Levels impulse {};
+    impulse[100] = 16.0f;
+    impulse[0] = 16.0f;   // the end bins keep their level
+    const auto smoothed = spectrum::smoothAcrossBins (impulse);
+
+    EXPECT_EQ (smoothed[0], 16.0f);
+    EXPECT_EQ (smoothed[2], 1.0f);
+    const std::array<float, 5> kernel { 1.0f, 4.0f, 6.0f, 4.0f, 1.0f };
+
+    for (size_t k = 0; k < kernel.size(); ++k)
+        EXPECT_EQ (smoothed[98 + k], kernel[k]);
+
+    spectrum::Levels shown {};
+    shown[1] = 10.0f;
+    spectrum::Levels fresh {};
+    fresh[0] = 10.0f;
+    spectrum::smoothInTime (shown, fresh);
+
+    EXPECT_FLOAT_EQ (shown[0], 3.0f);   // up by 0.3 of the way
+    EXPECT_FLOAT_EQ (shown[1], 9.3f);   // down by 0.07
+}
+
+//==============================================================================
+// The EQ display on a processor.
+
+class EqDisplayTest : public ::testing::Test
+{
+protected:
+    EqDisplayTest() { display.setSize (800, 300); }
+
+    juce::Point<float> markerOf (int band) const { return display.bandPoint (band); }
+
+    void press (juce::Point<float> p, int modifiers = 0)
+    {
+        display.mouseDown (mouseEventAt (display, p, 1, withLeftButton (modifiers)));
+        pressedAt = p;
+    }
+
+    void dragTo (juce::Point<float> p, int modifiers = 0)
+    {
+        display.mouseDrag (dragEventAt (display, pressedAt, p, withLeftButton (modifiers)));
+    }
+
+    void release() { display.mouseUp (mouseEventAt (display, pressedAt)); }
+
+    float normalised (const char* id) { return processor.parameters.getParameter (id)->getValue(); }
+
+    VelornAudioProcessor processor;
+    VelornEqDisplay display { processor };
+    juce::Point<float> pressedAt;
+};
+
+TEST_F (EqDisplayTest, BeforeAnyAudioEveryLevelIsTheFloor)
+{
+    for (const auto level : display.getSpectrumDb())
+        EXPECT_EQ (level, -100.0f);
+}
+
+TEST_F (EqDisplayTest, ASinePeaksAtItsFrequencyAtTheHostRate)
+{
+    // A sine of amplitude 0.1 shows at most half of it in its FFT bin
+    // (-26 dB, +12 on the display); the weighting of neighbouring bins and
+    // the smoothing take a few dB off.
+    for (const auto rate : { 48000.0, 96000.0 })
+    {
+        processor.setRateAndBufferSizeDetails (rate, 512);   // as a host does before preparing
+        processor.prepareToPlay (rate, 512);
+        playSine (processor, 1000.0, 0.1f, rate, 16);
+
+        for (int tick = 0; tick < 60; ++tick)
+            display.updateSpectrum();
+
+        const auto& levels = display.getSpectrumDb();
+        const auto peak = loudestBin (levels);
+        EXPECT_NEAR (std::log (eqDisplayMapping::axisFrequency (peak, spectrum::displayBins) / 1000.0f), 0.0f, 0.03f) << rate;
+        EXPECT_LE (levels[(size_t) peak], -14.0f) << rate;
+        EXPECT_GE (levels[(size_t) peak], -22.0f) << rate;
+        EXPECT_LT (levels[(size_t) peak / 2], levels[(size_t) peak] - 40.0f) << rate;
+    }
+}
+
+TEST_F (EqDisplayTest, AnalyserStaysActiveUntilTheLastDisplayCloses)
+{
+    auto* active = processor.parameters.getParameter ("dspAnalyserActive");
+    EXPECT_EQ (active->getValue(), 1.0f);
+
+    {
+        VelornEqDisplay second (processor);
+        EXPECT_EQ (processor.spectrumConsumers.load(), 2);
+    }
+
+    EXPECT_EQ (processor.spectrumConsumers.load(), 1);
+    EXPECT_EQ (active->getValue(), 1.0f);
+
+    auto last = std::make_unique<VelornEqDisplay> (processor);
+    last.reset();
+    EXPECT_EQ (active->getValue(), 1.0f);
+}
+
+TEST_F (EqDisplayTest, ClosingTheOnlyDisplayStopsTheAnalyser)
+{
+    VelornAudioProcessor own;
+    auto* active = own.parameters.getParameter ("dspAnalyserActive");
+    auto shown = std::make_unique<VelornEqDisplay> (own);
+    EXPECT_EQ (active->getValue(), 1.0f);
+    shown.reset();
+    EXPECT_EQ (active->getValue(), 0.0f);
+    EXPECT_EQ (own.spectrumConsumers.load(), 0);
+}
+
+TEST_F (EqDisplayTest, AClickAwayFromEveryMarkerChangesNothing)
+{
+    GestureCounter counter (processor);
+    const auto far = markerOf (2) + juce::Point<float> (0.0f, 40.0f);
+    press (far);
+    dragTo (far + juce::Point<float> (30.0f, 30.0f));
+    release();
+
+    EXPECT_TRUE (counter.changes.empty());
+    EXPECT_TRUE (counter.begins.empty());
+}
+
+TEST_F (EqDisplayTest, APlainDragMovesTheMarkerWithThePointerInOneGesturePair)
+{
+    GestureCounter counter (processor);
+    press (markerOf (2) + juce::Point<float> (5.0f, 5.0f));
+
+    // Half-way across is 20 * sqrt (1100) Hz; a quarter down is +9 dB.
+    const juce::Point<float> target (13.0f + 0.5f * (800.0f - 26.0f), 10.0f + 0.25f * (300.0f - 20.0f));
+    dragTo (target);
+    release();
+
+    EXPECT_NEAR (getParameter (processor, "mid1Freq"), 20.0f * std::sqrt (1100.0f), 1.0f);
+    EXPECT_NEAR (getParameter (processor, "mid1Gain"), 9.0f, 0.05f);
+    EXPECT_EQ (getParameter (processor, "eqOn"), 1.0f);
+    EXPECT_EQ (getParameter (processor, "mid1On"), 1.0f);
+    EXPECT_EQ (counter.begins, (std::map<juce::String, int> { { "mid1Freq", 1 }, { "mid1Gain", 1 } }));
+    EXPECT_EQ (counter.ends, counter.begins);
+}
+
+TEST_F (EqDisplayTest, DraggingPastTheEdgesStopsAtTheAxisEnds)
+{
+    // The band's own ranges then limit the values: the gains end at +-15 dB.
+    press (markerOf (5));
+    dragTo ({ 900.0f, -50.0f });   // right of 22 kHz, above +18 dB
+    EXPECT_EQ (normalised ("highGain"), 1.0f);
+    EXPECT_EQ (normalised ("highFreq"), 1.0f);
+
+    dragTo ({ -20.0f, 400.0f });   // left of 20 Hz, below -18 dB
+    release();
+    EXPECT_EQ (normalised ("highGain"), 0.0f);
+    EXPECT_EQ (normalised ("highFreq"), 0.0f);
+}
+
+TEST_F (EqDisplayTest, CtrlDragOnAMidBandEditsQTwoHundredPixelsForTheWholeRange)
+{
+    GestureCounter counter (processor);
+    const auto start = normalised ("mid2Q");
+    const auto gain = getParameter (processor, "mid2Gain");
+    press (markerOf (3), juce::ModifierKeys::ctrlModifier);
+    dragTo (markerOf (3) - juce::Point<float> (0.0f, 20.0f), juce::ModifierKeys::ctrlModifier);
+    EXPECT_NEAR (normalised ("mid2Q"), start + 0.1f, 1.0e-4f);
+
+    dragTo (markerOf (3) - juce::Point<float> (0.0f, 400.0f), juce::ModifierKeys::ctrlModifier);
+    release();
+
+    EXPECT_EQ (normalised ("mid2Q"), 1.0f);
+    EXPECT_EQ (getParameter (processor, "mid2Gain"), gain);
+    EXPECT_EQ (counter.begins, (std::map<juce::String, int> { { "mid2Q", 1 } }));
+    EXPECT_EQ (counter.ends, counter.begins);
+}
+
+TEST_F (EqDisplayTest, CtrlOnAShelfOrCtrlShiftOnAMidBandIsAPlainDrag)
+{
+    struct Case { int band; int modifiers; const char* gain; const char* q; };
+    const std::array<Case, 2> cases { { { 0, juce::ModifierKeys::ctrlModifier, "lowGain", nullptr },
+                                        { 4, juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, "highMidGain", "highMidQ" } } };
+
+    for (const auto& c : cases)
+    {
+        const auto q = c.q != nullptr ? normalised (c.q) : 0.0f;
+        press (markerOf (c.band), c.modifiers);
+        dragTo (markerOf (c.band) - juce::Point<float> (0.0f, 28.0f), c.modifiers);
+        release();
+
+        EXPECT_NEAR (getParameter (processor, c.gain), 3.6f, 0.05f) << c.band;   // 28 px of 280 is 3.6 dB
+
+        if (c.q != nullptr)
+        {
+            EXPECT_EQ (normalised (c.q), q);
+        }
+    }
+}
+
+TEST_F (EqDisplayTest, AltClickResetsABandAndSwitchesItOnWithoutAGesture)
+{
+    setParameter (processor, "mid1Gain", 7.0f);
+    setParameter (processor, "mid1Freq", 2000.0f);
+    setParameter (processor, "mid1Q", 5.0f);
+    setParameter (processor, "mid1On", 0.0f);
+    setParameter (processor, "eqOn", 0.0f);
+    GestureCounter counter (processor);
+
+    const auto marker = markerOf (2);
+    press (marker, juce::ModifierKeys::altModifier);
+    dragTo (marker + juce::Point<float> (50.0f, 50.0f));   // the reset ends the edit
+    release();
+
+    for (const auto* id : { "mid1Gain", "mid1Freq", "mid1Q" })
+        EXPECT_EQ (normalised (id), processor.parameters.getParameter (id)->getDefaultValue()) << id;
+
+    EXPECT_EQ (getParameter (processor, "mid1On"), 1.0f);
+    EXPECT_EQ (getParameter (processor, "eqOn"), 1.0f);
+    EXPECT_TRUE (counter.begins.empty());
+}
+
+TEST_F (EqDisplayTest, TheNearerMarkerWinsAndTiesGoToTheLowerBand)
+{
+    for (const auto* id : { "lowMidFreq", "mid1Freq" })
+        setParameter (processor, id, 1000.0f);
+
+    for (const auto* id : { "lowMidGain", "mid1Gain" })
+        setParameter (processor, id, 0.0f);
+
+    press (markerOf (2));
+    dragTo (markerOf (2) - juce::Point<float> (0.0f, 28.0f));
+    release();
+    EXPECT_GT (getParameter (processor, "lowMidGain"), 3.0f);
+    EXPECT_EQ (getParameter (processor, "mid1Gain"), 0.0f);
+
+    // lowMid now sits 28 px above mid1: a press 12 px above mid1 is within
+    // reach of both and takes the nearer.
+    press (markerOf (2) + juce::Point<float> (0.0f, -12.0f));
+    dragTo (markerOf (2) + juce::Point<float> (0.0f, 24.0f));
+    release();
+    EXPECT_LT (getParameter (processor, "mid1Gain"), -2.0f);
+}
+
+TEST_F (EqDisplayTest, MarkersShowWhetherTheirBandIsOn)
+{
+    setParameter (processor, "mid1On", 1.0f);
+    setParameter (processor, "mid2On", 0.0f);
+
+    // Below the label, inside the 12-pixel disc of a band that is on.
+    const juce::Point<float> belowLabel (0.0f, 4.0f);
+    const auto on = pixelAt (display, markerOf (2) + belowLabel);
+    const auto off = pixelAt (display, markerOf (3) + belowLabel);
+
+    EXPECT_GT (on.getBrightness(), 0.6f) << on.toDisplayString (true);
+    EXPECT_GT (on.getBlue(), on.getRed());
+    EXPECT_LT (off.getBrightness(), 0.25f) << off.toDisplayString (true);
+}
+
+//==============================================================================
+// The response curve: the processor's own filters, at the display's rate.
+
+TEST (EqResponse, MatchesWhatTheProcessorDoesToASine)
+{
+    VelornAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 480);
+    SettingValues values;
+    const std::array<std::pair<const char*, float>, 20> settings { {
+        { "filtersOn", 1.0f }, { "highPassOn", 1.0f }, { "highPass", 80.0f }, { "lowPassOn", 1.0f }, { "lowPass", 14000.0f },
+        { "eqOn", 1.0f }, { "lowOn", 1.0f }, { "lowFreq", 120.0f }, { "lowGain", 4.0f },
+        { "mid1On", 1.0f }, { "mid1Freq", 1000.0f }, { "mid1Gain", -6.0f }, { "mid1Q", 2.0f },
+        { "highMidOn", 1.0f }, { "highMidFreq", 4000.0f }, { "highMidGain", 5.0f },
+        { "highOn", 1.0f }, { "highFreq", 9000.0f }, { "highGain", -3.0f }, { "mid2On", 0.0f } } };
+
+    for (const auto& [id, value] : settings)
+        applySetting (processor, values, id, value);
+
+    for (const auto f : { 50.0, 150.0, 1000.0, 2500.0, 4000.0, 12000.0, 17000.0 })
+        EXPECT_NEAR (eqResponse::levelDbAt (values, f, 48000.0), measuredGainDb (processor, f, 48000.0), 0.05) << f;
+}
+
+TEST (EqResponse, IsFlatWhenNothingIsOnAndLimitsDesignsToTheDisplayRate)
+{
+    SettingValues values;
+    values.lowMidGain = 9.0f;   // a band with gain that is off
+    values.highPassOn = 1.0f;   // a filter whose section is off
+    values.highPass = 500.0f;
+
+    for (const auto eqOn : { 0.0f, 1.0f })
+    {
+        values.eqOn = eqOn;
+
+        for (const auto f : { 20.0, 400.0, 20000.0 })
+            EXPECT_EQ (eqResponse::levelDbAt (values, f, 48000.0), 0.0f) << f;
+    }
+
+    // At 44.1 kHz a high shelf above 0.45 fs is drawn as if at 19845 Hz,
+    // and any rate below 44.1 kHz is drawn as 44.1 kHz.
+    values.eqOn = 1.0f;
+    values.highOn = 1.0f;
+    values.highGain = 6.0f;
+    auto limited = values;
+    values.highFreq = 21000.0f;
+    limited.highFreq = 19845.0f;
+
+    for (const auto f : { 5000.0, 15000.0, 21000.0 })
+    {
+        EXPECT_FLOAT_EQ (eqResponse::levelDbAt (values, f, 44100.0), eqResponse::levelDbAt (limited, f, 44100.0)) << f;
+        EXPECT_FLOAT_EQ (eqResponse::levelDbAt (values, f, 32000.0), eqResponse::levelDbAt (values, f, 44100.0)) << f;
+    }
+
+    values.lowGain = -120.0f;   // a shelf down to silence stops at the floor
+    values.lowOn = 1.0f;
+    EXPECT_EQ (eqResponse::levelDbAt (values, 20.0, 48000.0), eqResponse::floorDb);
+}
+
+//==============================================================================
+// The gate scope.
+
+TEST (GateScope, CopiesTheRingsOldestBlockFirst)
+{
+    std::array<std::atomic<float>, gateScope::entries> ring;
+
+    for (size_t i = 0; i < ring.size(); ++i)
+        ring[i].store ((float) i);
+
+    gateScope::Trace trace {};
+    gateScope::copyOldestFirst (ring, 0, trace);
+    EXPECT_EQ (trace[0], 0.0f);
+    EXPECT_EQ (trace[255], 255.0f);
+
+    gateScope::copyOldestFirst (ring, 10 + 256 * 3, trace);   // only the low 8 bits count
+    EXPECT_EQ (trace[0], 10.0f);
+    EXPECT_EQ (trace[255], 9.0f);
+}
+
+TEST (GateScope, PressesLessThan480MillisecondsApartAreADoubleClick)
+{
+    EXPECT_TRUE (gateScope::completesDoubleClick (1479.0, 1000.0));
+    EXPECT_FALSE (gateScope::completesDoubleClick (1480.0, 1000.0));
+}
+
+class GateDisplayTest : public ::testing::Test
+{
+protected:
+    GateDisplayTest()
+    {
+        display.setSize (400, 200);
+        display.onFocusToggle = [this] { ++toggles; };
+    }
+
+    void press (juce::Point<float> p) { display.mouseDown (mouseEventAt (display, p)); }
+
+    void fillRings (float input, float output, float reductionDb)
+    {
+        for (int i = 0; i < gateScope::entries; ++i)
+        {
+            processor.gateScopeInput[(size_t) i].store (input);
+            processor.gateScopeOutput[(size_t) i].store (output);
+            processor.gateScopeReductionDb[(size_t) i].store (reductionDb);
+        }
+
+        display.updateTraces();
+    }
+
+    VelornAudioProcessor processor;
+    VelornGateDisplay display { processor };
+    int toggles = 0;
+};
+
+TEST_F (GateDisplayTest, ReadoutEasesAQuarterOfTheWayPerTick)
+{
+    EXPECT_EQ (display.reductionText(), "GR 0.0 dB");   // never "-0.0"
+    processor.gateGainDb.store (-12.0f);
+    display.updateTraces();
+    EXPECT_EQ (display.reductionText(), "GR 3.0 dB");
+
+    for (int tick = 0; tick < 40; ++tick)
+        display.updateTraces();
+
+    EXPECT_EQ (display.reductionText(), "GR 12.0 dB");
+}
+
+TEST_F (GateDisplayTest, TwoQuickPressesToggleTheFocusAndAThirdStartsANewPair)
+{
+    const juce::Point<float> inside (200.0f, 100.0f);
+    press (inside);
+    EXPECT_EQ (toggles, 0);
+    press (inside);
+    EXPECT_EQ (toggles, 1);
+    press (inside);
+    EXPECT_EQ (toggles, 1);
+    press (inside);
+    EXPECT_EQ (toggles, 2);
+}
+
+TEST_F (GateDisplayTest, TheCloseSquareTogglesAtOnceOnlyInTheFocusView)
+{
+    // The top-right 28 x 28 corner of the bounds reduced by 17.
+    const juce::Point<float> closeCorner (400.0f - 17.0f - 28.0f, 17.0f);
+    press (closeCorner);
+    EXPECT_EQ (toggles, 0);   // outside the focus view it is only a first press
+
+    display.focused = true;
+    juce::Thread::sleep (500);   // no longer a double-click
+    press (closeCorner);
+    EXPECT_EQ (toggles, 1);
+    press (closeCorner + juce::Point<float> (28.0f, 0.0f));   // right edge excluded: a first press
+    EXPECT_EQ (toggles, 1);
+}
+
+TEST_F (GateDisplayTest, DrawsTheThresholdAndShadesWhereTheGateAttenuates)
+{
+    // 400 x 200: the scope is (10, 10, 380, 180), centre line y = 105,
+    // half height 61.2. With the threshold at 0.1 above a quiet input the
+    // dashed lines sit at 0.8 of the half height.
+    setParameter (processor, "gateThreshold", -20.0f);
+    fillRings (0.0f, 0.0f, 0.0f);
+    const auto thresholdY = 105.0f - 0.8f * 61.2f;
+    const auto dash = pixelAt (display, { 11.0f, std::floor (thresholdY) + 0.5f });
+    const auto beside = pixelAt (display, { 11.0f, thresholdY + 6.0f });
+    EXPECT_GT (dash.getRed(), beside.getRed() + 40) << dash.toDisplayString (true);
+
+    // A loud input gated down by 20 dB: red between the two envelopes, in
+    // the one-pixel column of each block.
+    fillRings (0.2f, 0.02f, 20.0f);
+    const auto column = (float) juce::roundToInt (10.0f + 128.0f * 380.0f / 255.0f);
+    const auto between = pixelAt (display, { column, 105.0f - 40.0f });
+    EXPECT_GT (between.getRed(), between.getGreen() + 30) << between.toDisplayString (true);
+    EXPECT_GT (between.getRed(), between.getBlue() + 30) << between.toDisplayString (true);
+}
