@@ -298,6 +298,26 @@ TEST (RenderTool, SnapshotDrawsTheWindowEvenWithoutADisplay)
     EXPECT_FALSE (juce::File ("~/.config/Brenvask").exists());
 }
 
+TEST (RenderTool, SnapshotOfAFocusView)
+{
+    RenderFolder dir;
+    const auto result = runRender ({ "--demo", dir.path ("demo.wav"), "--snapshot", dir.path ("focus.png"),
+                                     "--snapshot-view", "dynamics" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto image = juce::PNGImageFormat::loadFrom (juce::File (dir.path ("focus.png")));
+    ASSERT_EQ (image.getWidth(), 1600);
+
+    // Right of the release knob, inside the focus panel: the panel's own
+    // gradient covers the OUTPUT section beneath.
+    using namespace velorn;
+    const auto y = 421;   // a row without a scan line
+    const auto expected = palette::panelLight.interpolatedWith (palette::ink, (float) (y - 88) / 584.0f);
+    const auto pixel = image.getPixelAt (1450, y);
+    EXPECT_LE (std::abs (pixel.getRed() - expected.getRed()) + std::abs (pixel.getGreen() - expected.getGreen())
+                   + std::abs (pixel.getBlue() - expected.getBlue()), 9)
+        << pixel.toDisplayString (false) << " against " << expected.toDisplayString (false);
+}
+
 TEST (RenderTool, SnapshotErrorsAreClearAndLeaveNoFile)
 {
     RenderFolder dir;
@@ -309,6 +329,8 @@ TEST (RenderTool, SnapshotErrorsAreClearAndLeaveNoFile)
         { { "--snapshot", dir.path ("s3.png"), "--snapshot-size", "100x100" }, {}, 2, "must be from 1120x532 to 3200x1520" },
         { { "--snapshot", dir.path ("s4.png"), "--snapshot-size", "wide" }, {}, 2, "--snapshot-size needs WxH" },
         { { "--snapshot", dir.path ("s5.png"), "--plugin", "x.vst3" }, {}, 2, "does not go with --plugin" },
+        { { "--snapshot-view", "eq" }, {}, 2, "--snapshot-view goes with --snapshot" },
+        { { "--snapshot", dir.path ("s7.png"), "--snapshot-view", "mixer" }, {}, 2, "must be one of main, input" },
         { { "--snapshot", dir.path ("s6.png") }, { "-u", "DISPLAY", "PATH=/nonexistent" }, 1, "install Xvfb" },
     };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FocusSection.h"
+#include "PaintState.h"
 #include "SwitchClickWatcher.h"
 #include "VelornFlowButton.h"
 #include "VelornLookAndFeel.h"
@@ -95,8 +96,25 @@ private:
     juce::Point<int> initialWindowSize (juce::Point<int> projectSize) const;
     void storeWindowSize();
 
-    // Painting (EditorPainting.cpp)
+    // Painting: what is cached and what is live (EditorPainting.cpp)
+    velorn::SurfaceKey currentSurfaceKey (float physicalScale) const;
+    velorn::LiveReadouts currentReadouts() const noexcept;
+    void refreshSurfaces (const velorn::SurfaceKey& key);
+    void repaintChangedReadouts (const velorn::LiveReadouts& now);
+    float reductionFigure() const noexcept;
+    /** The compressor plot's read-out, e.g. "GR 4.5 dB". */
+    juce::String reductionReadout() const;
+
+    // The main view's unchanging parts and the focus panel (EditorSurfaces.cpp, EditorFocusPainting.cpp)
+    void drawMainSurface (juce::Graphics& g, const velorn::SurfaceKey& key);
+    void drawBandColumns (juce::Graphics& g);
+    void drawCompressorPlot (juce::Graphics& g, const velorn::transferCurve::Settings& curve);
+    void drawFocusSurface (juce::Graphics& g, const velorn::SurfaceKey& key);
     void drawSection (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title, bool active);
+
+    // The live parts: meters and reduction read-outs (EditorMeters.cpp)
+    void drawLiveReadouts (juce::Graphics& g, bool monoInput);
+    void drawDynamicsReduction (juce::Graphics& g);
     void drawMeter (juce::Graphics& g, juce::Rectangle<float> area, float levelDb, juce::Colour colour);
 
     VelornAudioProcessor& audioProcessor;
@@ -141,6 +159,22 @@ private:
     SwitchClickWatcher switchClicks { audioProcessor.parameters,
                                       { "lowOn", "lowMidOn", "mid1On", "mid2On", "highMidOn", "highOn",
                                         "compAutoGain", "highPassOn", "lowPassOn" } };
+
+    /** Plain values the painting reads, resolved once. */
+    const std::atomic<float>* compThresholdValue = audioProcessor.parameters.getRawParameterValue ("compThreshold");
+    const std::atomic<float>* compRatioValue = audioProcessor.parameters.getRawParameterValue ("compRatio");
+    const std::atomic<float>* compMakeupValue = audioProcessor.parameters.getRawParameterValue ("compMakeup");
+    std::array<const std::atomic<float>*, 4> midBandQValues {
+        audioProcessor.parameters.getRawParameterValue ("lowMidQ"), audioProcessor.parameters.getRawParameterValue ("mid1Q"),
+        audioProcessor.parameters.getRawParameterValue ("mid2Q"), audioProcessor.parameters.getRawParameterValue ("highMidQ")
+    };
+
+    /** The window's unchanging parts, drawn once per size, view and settings:
+        the main view, and the focus panel over it. */
+    juce::Image mainSurface, focusSurface;
+    velorn::SurfaceKey surfaceKey;
+    bool surfacesDrawn = false;
+    velorn::LiveReadouts shownReadouts;
 
     /** Shows the displays' tooltips inside the window. */
     juce::TooltipWindow tooltipWindow { this };

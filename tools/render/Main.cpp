@@ -97,7 +97,8 @@ namespace
         std::unique_ptr<WindowSnapshot> window;
 
         if (wantsSnapshot)
-            window = std::make_unique<WindowSnapshot> (*host.getBuiltIn(), options.snapshotWidth, options.snapshotHeight);
+            window = std::make_unique<WindowSnapshot> (*host.getBuiltIn(), options.snapshotWidth, options.snapshotHeight,
+                                                      snapshotViews.indexOf (options.snapshotView));
 
         const auto summary = renderAudio (host, audio, options.blockSize, meters.get(), makeProgressBar (audio));
         writeWavFile (options.output, audio, options.bitsPerSample);

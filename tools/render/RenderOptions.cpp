@@ -19,7 +19,11 @@ const char* const usageText =
     "  --plugin PATH_OR_URI process through a VST3 or LV2 plug-in binary\n"
     "  --snapshot PNG       draw Velorn's window, open during the render, as it looks at the end\n"
     "  --snapshot-size WxH  the window's size for --snapshot (default 1600x760,\n"
-    "                       from 1120x532 to 3200x1520)\n";
+    "                       from 1120x532 to 3200x1520)\n"
+    "  --snapshot-view V    main (default), or the focus view of input, filters, gate,\n"
+    "                       eq, dynamics or output\n";
+
+const juce::StringArray snapshotViews { "main", "input", "filters", "gate", "eq", "dynamics", "output" };
 
 namespace
 {
@@ -42,6 +46,7 @@ RenderOptions parseOptions (const juce::StringArray& args)
     RenderOptions options;
     juce::StringArray positional;
     bool sizeGiven = false;
+    bool viewGiven = false;
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -101,6 +106,14 @@ RenderOptions parseOptions (const juce::StringArray& args)
                 || options.snapshotHeight < 532 || options.snapshotHeight > 1520)
                 throw UsageError ("--snapshot-size must be from 1120x532 to 3200x1520");
         }
+        else if (arg == "--snapshot-view")
+        {
+            options.snapshotView = value();
+            viewGiven = true;
+
+            if (! snapshotViews.contains (options.snapshotView))
+                throw UsageError ("--snapshot-view must be one of " + snapshotViews.joinIntoString (", ").toStdString());
+        }
         else if (arg.startsWith ("--"))      throw UsageError ("unknown option " + arg.toStdString());
         else                                 positional.add (arg);
     }
@@ -109,6 +122,9 @@ RenderOptions parseOptions (const juce::StringArray& args)
 
     if (sizeGiven && ! snapshot)
         throw UsageError ("--snapshot-size goes with --snapshot");
+
+    if (viewGiven && ! snapshot)
+        throw UsageError ("--snapshot-view goes with --snapshot");
 
     if (snapshot && options.plugin.isNotEmpty())
         throw UsageError ("--snapshot draws the built-in processor's window; it does not go with --plugin");

@@ -23,8 +23,12 @@ struct RenderOptions
     juce::File snapshotFile;   ///< a PNG of the window at the end of the render; none when empty
     int snapshotWidth = 1600;
     int snapshotHeight = 760;
+    juce::String snapshotView = "main";   ///< the main view, or the section whose focus view is open
     juce::String plugin;   ///< path of a VST3 or LV2 bundle, or an LV2 URI; empty for the built-in processor
 };
+
+/** The views --snapshot-view names, in the order of the focus sections. */
+extern const juce::StringArray snapshotViews;
 
 /** Parses the arguments after the program name. Throws UsageError. */
 RenderOptions parseOptions (const juce::StringArray& args);

@@ -1,6 +1,7 @@
 #include "WindowSnapshot.h"
 
 #include "RenderError.h"
+#include "editor/PluginEditor.h"
 
 #include <cstdlib>
 
@@ -14,7 +15,7 @@ namespace
     const char* const configHomeVariable = "XDG_CONFIG_HOME";
 }
 
-WindowSnapshot::WindowSnapshot (VelornAudioProcessor& processor, int width, int height)
+WindowSnapshot::WindowSnapshot (VelornAudioProcessor& processor, int width, int height, int view)
     : previousConfigHome (juce::SystemStats::getEnvironmentVariable (configHomeVariable, {}))
 {
     settingsFolder.getFile().createDirectory();
@@ -26,6 +27,9 @@ WindowSnapshot::WindowSnapshot (VelornAudioProcessor& processor, int width, int 
         throw RenderError ("the processor has no window to draw");
 
     editor->setSize (width, height);
+
+    if (auto* window = dynamic_cast<VelornAudioProcessorEditor*> (editor.get()))
+        window->setFocusSection (static_cast<FocusSection> (view));
 }
 
 WindowSnapshot::~WindowSnapshot()

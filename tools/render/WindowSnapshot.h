@@ -14,7 +14,8 @@ namespace velorn::render
 class WindowSnapshot
 {
 public:
-    WindowSnapshot (VelornAudioProcessor& processor, int width, int height);
+    /** view: 0 for the main view, else the focus section to open. */
+    WindowSnapshot (VelornAudioProcessor& processor, int width, int height, int view);
     ~WindowSnapshot();
 
     /** Lets the window's timers run for a few ticks, then writes it as a PNG

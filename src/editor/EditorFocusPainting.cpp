@@ -1,0 +1,142 @@
+// The focus panel over the main view: its frame, title and close box, the
+// enlarged transfer curve of the dynamics focus, and the focus captions.
+
+#include "PluginEditor.h"
+
+#include "DesignSpace.h"
+#include "EditorFonts.h"
+#include "Palette.h"
+#include "TransferCurvePath.h"
+
+using namespace velorn;
+
+namespace
+{
+    /** Titles by focus section. */
+    const std::array<const char*, 7> sectionTitles { "", "INPUT", "FILTERS", "GATE", "GRAPHIC EQ", "VCA DYNAMICS", "OUTPUT" };
+    const std::array<const char*, 6> bandNames { "LOW", "LOW MID", "MID 1", "MID 2", "HIGH MID", "HIGH" };
+
+    void drawPanel (juce::Graphics& g, FocusSection focus)
+    {
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x6B));
+        g.fillRoundedRectangle (120, 94, 1360, 584, 10.0f);
+
+        const juce::Rectangle<float> panel (120, 88, 1360, 584);
+        g.setGradientFill (juce::ColourGradient (palette::panelLight, 120, 88, palette::ink, 120, 672, false));
+        g.fillRoundedRectangle (panel, 10.0f);
+        g.setColour (palette::blue.withAlpha ((juce::uint8) 0x7A));
+        g.drawRoundedRectangle (panel, 10.0f, 1.0f);
+
+        g.setColour (palette::blue.brighter (0.18f));
+        g.setFont (editorFont (18.0f, true, 0.12f));
+        g.drawText (juce::String (sectionTitles[(size_t) focus]) + "  /  FOCUS VIEW", juce::Rectangle<float> (148, 104, 500, 30),
+                    juce::Justification::centredLeft, false);
+
+        g.setColour (palette::muted);
+        g.setFont (editorFont (10.0f, true));
+        g.drawText ("DOUBLE-CLICK TO CLOSE", juce::Rectangle<float> (1010, 106, 210, 28), juce::Justification::centredRight, false);
+
+        const juce::Rectangle<float> closeBox (1422, 103, 38, 38);
+        g.setColour (palette::ink.withAlpha ((juce::uint8) 0xBD));
+        g.fillRoundedRectangle (closeBox, 6.0f);
+        g.setColour (palette::line.withAlpha ((juce::uint8) 0x9E));
+        g.drawRoundedRectangle (closeBox, 6.0f, 1.0f);
+        g.setColour (palette::text);
+        g.setFont (editorFont (20.0f, false));
+        g.drawText (juce::String::charToString ((juce::juce_wchar) 0x00D7), closeBox, juce::Justification::centred, false);
+    }
+
+    /** The enlarged curve and the frame of its reduction panel; the figures in it are live. */
+    void drawDynamicsPlot (juce::Graphics& g, const transferCurve::Settings& curve)
+    {
+        const juce::Rectangle<float> plate (230, 155, 1140, 230);
+        g.setColour (palette::ink.withAlpha ((juce::uint8) 0xE0));
+        g.fillRoundedRectangle (plate, 7.0f);
+        g.setColour (palette::amber.withAlpha ((juce::uint8) 0x47));
+        g.drawRoundedRectangle (plate, 7.0f, 1.0f);
+
+        const std::array<float, 7> xs { 255, 391, 527, 662, 798, 934, 1070 };
+        const std::array<float, 7> ys { 178, 208, 238, 268, 298, 328, 358 };
+        const auto gridColour = [] (size_t i) { return palette::line.withAlpha ((juce::uint8) (i == 0 || i == 6 ? 0x3D : 0x24)); };
+
+        for (size_t i = 0; i < xs.size(); ++i)
+        {
+            g.setColour (gridColour (i));
+            g.fillRect (xs[i], 178.0f, 1.0f, 180.0f);
+        }
+
+        for (size_t i = 0; i < ys.size(); ++i)
+        {
+            g.setColour (gridColour (i));
+            g.fillRect (255.0f, ys[i], 815.0f, 1.0f);
+        }
+
+        g.setColour (palette::muted.withAlpha ((juce::uint8) 0x4C));
+        g.drawLine (255.0f, 358.0f, 1070.0f, 178.0f, 1.0f);
+
+        const auto path = transferCurve::pathOver (curve, { 255, 178, 815, 180 }, 100);
+        g.setColour (palette::amber.withAlpha ((juce::uint8) 0x29));
+        g.strokePath (path, juce::PathStrokeType (8.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.setColour (palette::amber);
+        g.strokePath (path, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+        const juce::Rectangle<float> panel (1110, 178, 230, 180);
+        g.setColour (palette::panelLight.withAlpha ((juce::uint8) 0x85));
+        g.fillRoundedRectangle (panel, 5.0f);
+        g.setColour (palette::line.withAlpha ((juce::uint8) 0x4C));
+        g.drawRoundedRectangle (panel, 5.0f, 1.0f);
+    }
+}
+
+void VelornAudioProcessorEditor::drawFocusSurface (juce::Graphics& g, const SurfaceKey& key)
+{
+    g.addTransform (juce::AffineTransform::scale ((float) key.width / (float) design::width,
+                                                  (float) key.height / (float) design::height));
+    drawPanel (g, key.focus);
+
+    if (key.focus == FocusSection::dynamics)
+        drawDynamicsPlot (g, key.curve);
+
+    g.setColour (palette::muted);
+    g.setFont (editorFont (11.0f, true));
+    const auto caption = [&g] (const juce::String& text, juce::Rectangle<float> area)
+    {
+        g.drawText (text, area, juce::Justification::centred, false);
+    };
+
+    switch (key.focus)
+    {
+        case FocusSection::input:
+            caption ("INPUT GAIN", { 620, 505, 360, 20 });
+            break;
+        case FocusSection::filters:
+            caption ("LOW CUT", { 405, 555, 300, 20 });
+            caption ("HIGH CUT", { 895, 555, 300, 20 });
+            break;
+        case FocusSection::eq:
+            for (size_t b = 0; b < bandNames.size(); ++b)
+            {
+                auto text = juce::String (bandNames[b]);
+
+                if (b >= 1 && b <= 4)
+                    text << "  /  Q " << juce::String (key.midBandQs[b - 1], 2);
+
+                caption (text, { (float) design::eqFocusColumnX[b], 676, 150, 20 });
+            }
+            break;
+        case FocusSection::dynamics:
+        {
+            const std::array<const char*, 5> names { "THRESHOLD", "RATIO", "MAKEUP", "ATTACK", "RELEASE" };
+
+            for (size_t i = 0; i < names.size(); ++i)
+                caption (names[i], { 230.0f + 250.0f * (float) i, 622, 160, 20 });
+            break;
+        }
+        case FocusSection::output:
+            caption ("OUTPUT GAIN", { 620, 505, 360, 20 });
+            break;
+        case FocusSection::none:
+        case FocusSection::gate:
+            break;   // the gate display draws its own
+    }
+}

@@ -1,0 +1,87 @@
+// The live parts of the window: the level meters and the compressor's
+// gain-reduction read-outs.
+
+#include "PluginEditor.h"
+
+#include "EditorFonts.h"
+#include "MeterScale.h"
+#include "Palette.h"
+
+using namespace velorn;
+
+juce::String VelornAudioProcessorEditor::reductionReadout() const
+{
+    return "GR " + juce::String (reductionFigure(), 1) + " dB";
+}
+
+void VelornAudioProcessorEditor::drawLiveReadouts (juce::Graphics& g, bool monoInput)
+{
+    const auto gr = reductionFigure();
+    g.setColour (palette::text);
+    g.setFont (editorFont (9.0f, true));
+    g.drawText (reductionReadout(), juce::Rectangle<float> (1315, 132, 96, 15),
+                juce::Justification::centredRight, false);
+
+    g.setColour (palette::amber.withAlpha ((juce::uint8) 0xFA));
+
+    for (int i = 0; i < meterScale::litReductionSegments (gr); ++i)
+        g.fillRect (1397.0f, 177.0f + 8.25f * (float) i, 6.0f, 6.25f);
+
+    if (monoInput)
+    {
+        drawMeter (g, { 60, 402, 22, 245 }, displayInputDb[0], palette::blue);
+        drawMeter (g, { 1490, 366, 24, 278 }, displayOutputDb[0], palette::green);
+    }
+    else
+    {
+        drawMeter (g, { 47, 402, 18, 245 }, displayInputDb[0], palette::blue);
+        drawMeter (g, { 75, 402, 18, 245 }, displayInputDb[1], palette::blue);
+        drawMeter (g, { 1472, 366, 22, 278 }, displayOutputDb[0], palette::green);
+        drawMeter (g, { 1510, 366, 22, 278 }, displayOutputDb[1], palette::green);
+    }
+}
+
+void VelornAudioProcessorEditor::drawDynamicsReduction (juce::Graphics& g)
+{
+    const auto gr = reductionFigure();
+    g.setColour (palette::muted);
+    g.setFont (editorFont (10.0f, true, 0.1f));
+    g.drawText ("GAIN REDUCTION", juce::Rectangle<float> (1122, 188, 206, 18), juce::Justification::centred, false);
+    g.setColour (palette::text);
+    g.setFont (editorFont (18.0f, true));
+    g.drawText (juce::String (gr, 1) + " dB GR", juce::Rectangle<float> (1122, 210, 206, 28), juce::Justification::centred, false);
+
+    const juce::Rectangle<float> plate (1205, 246, 40, 94);
+    g.setColour (palette::ink.withAlpha ((juce::uint8) 0xF0));
+    g.fillRoundedRectangle (plate, 3.0f);
+    g.setColour (palette::line.withAlpha ((juce::uint8) 0x61));
+    g.drawRoundedRectangle (plate, 3.0f, 1.0f);
+
+    g.setColour (palette::amber.withAlpha ((juce::uint8) 0xFA));
+
+    for (int i = 0; i < meterScale::litReductionSegments (gr); ++i)
+        g.fillRoundedRectangle (1209.0f, 248.0f + 5.625f * (float) i, 32.0f, 4.125f, 1.0f);
+
+    g.setColour (palette::muted);
+    g.setFont (editorFont (8.5f, false));
+    g.drawText ("0", juce::Rectangle<float> (1252, 242, 30, 14), juce::Justification::centredLeft, false);
+    g.drawText ("-12", juce::Rectangle<float> (1252, 283, 34, 14), juce::Justification::centredLeft, false);
+    g.drawText ("-24", juce::Rectangle<float> (1252, 329, 34, 14), juce::Justification::centredLeft, false);
+}
+
+void VelornAudioProcessorEditor::drawMeter (juce::Graphics& g, juce::Rectangle<float> area, float levelDb, juce::Colour colour)
+{
+    g.setColour (palette::ink);
+    g.fillRoundedRectangle (area, 2.0f);
+
+    const auto lit = meterScale::litLevelSegments (levelDb);
+    const auto segmentHeight = area.getHeight() / (float) meterScale::levelSegments;
+
+    for (int i = 0; i < meterScale::levelSegments; ++i)
+    {
+        const auto base = i < 2 ? palette::red : i < 6 ? palette::amber : colour;
+        g.setColour (base.withAlpha ((juce::uint8) (lit >= meterScale::levelSegments - i ? 0xFF : 0x1C)));
+        g.fillRect (area.getX() + 2.0f, area.getY() + (float) i * segmentHeight + 1.0f, area.getWidth() - 4.0f,
+                    juce::jmax (segmentHeight - 2.0f, 1.0f));
+    }
+}

@@ -1,0 +1,211 @@
+// The main view's parts that change only with the size and the settings:
+// background, header and flow strip, the seven sections, the band columns,
+// the compressor's transfer curve and the captions.
+
+#include "PluginEditor.h"
+
+#include "DesignSpace.h"
+#include "EditorFonts.h"
+#include "Palette.h"
+#include "TransferCurvePath.h"
+
+using namespace velorn;
+
+namespace
+{
+    constexpr int scanLineSpacing = 4;
+
+    const std::array<const char*, 6> bandNames { "LOW", "LOW MID", "MID 1", "MID 2", "HIGH MID", "HIGH" };
+
+    struct Caption
+    {
+        const char* text;
+        juce::Rectangle<float> area;
+    };
+
+    const std::array<Caption, 13> controlCaptions { {
+        { "GAIN", { 38, 278, 104, 18 } },
+        { "LOW CUT", { 230, 568, 130, 18 } },
+        { "HIGH CUT", { 230, 692, 130, 18 } },
+        { "THR", { 436, 694, 52, 18 } },
+        { "RANGE", { 488, 694, 52, 18 } },
+        { "ATT", { 540, 694, 52, 18 } },
+        { "REL", { 592, 694, 52, 18 } },
+        { "THRESH", { 1183, 466, 70, 18 } },
+        { "RATIO", { 1258, 466, 70, 18 } },
+        { "MAKEUP", { 1333, 466, 70, 18 } },
+        { "ATTACK", { 1188, 638, 74, 18 } },
+        { "RELEASE", { 1272, 638, 74, 18 } },
+        { "OUTPUT", { 1458, 278, 104, 18 } },
+    } };
+
+    const std::array<Caption, 2> monoMeterCaptions { { { "MONO", { 42, 654, 58, 16 } }, { "MONO", { 1473, 650, 58, 16 } } } };
+    const std::array<Caption, 4> stereoMeterCaptions { { { "L", { 44, 654, 24, 16 } }, { "R", { 72, 654, 24, 16 } },
+                                                         { "L", { 1471, 650, 24, 16 } }, { "R", { 1509, 650, 24, 16 } } } };
+
+    void drawBackground (juce::Graphics& g, int width, int height)
+    {
+        g.setGradientFill (juce::ColourGradient (palette::backgroundTop, 0.0f, 0.0f, palette::ink, 0.0f, (float) height, false));
+        g.fillAll();
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x06));
+
+        for (int y = 0; y < height; y += scanLineSpacing)
+            g.fillRect (0.0f, (float) y, (float) width, 1.0f);
+    }
+
+    void drawHeader (juce::Graphics& g)
+    {
+        g.setColour (palette::text);
+        g.setFont (editorFont (28.0f, true, 0.08f));
+        g.drawText ("VELORN", juce::Rectangle<float> (28, 16, 230, 38), juce::Justification::centredLeft, false);
+
+        g.setColour (palette::muted);
+        g.setFont (editorFont (11.0f, false, 0.14f));
+        g.drawText ("BRENVASK  /  QUENDRIX", juce::Rectangle<float> (238, 22, 260, 28), juce::Justification::centredLeft, false);
+
+        g.setFont (editorFont (10.0f, true, 0.08f));
+
+        for (int i = 0; i <= 4; ++i)
+        {
+            const auto x = 586.0f + 112.0f * (float) i;
+
+            if (i == 0 || i == 4)
+            {
+                const juce::Rectangle<float> box (x, 18, 90, 31);
+                g.setColour (palette::panelLight.withAlpha ((juce::uint8) 0xC7));
+                g.fillRoundedRectangle (box, 4.0f);
+                g.setColour (palette::blue.withAlpha ((juce::uint8) 0x70));
+                g.drawRoundedRectangle (box, 4.0f, 1.0f);
+                g.setColour (palette::text);
+                g.drawText (i == 0 ? "INPUT" : "OUTPUT", box, juce::Justification::centred, false);
+            }
+
+            if (i < 4)
+            {
+                g.setColour (palette::muted.withAlpha ((juce::uint8) 0xB2));
+                g.drawText (">", juce::Rectangle<float> (x + 94.0f, 22, 14, 23), juce::Justification::centred, false);
+            }
+        }
+
+        g.setColour (palette::blue.withAlpha ((juce::uint8) 0x47));
+        g.drawLine (28.0f, 69.0f, 1572.0f, 69.0f, 1.0f);
+    }
+
+    void drawCaptions (juce::Graphics& g, const Caption* first, const Caption* last)
+    {
+        g.setColour (palette::muted);
+
+        for (auto* caption = first; caption != last; ++caption)
+            g.drawText (caption->text, caption->area, juce::Justification::centred, false);
+    }
+}
+
+void VelornAudioProcessorEditor::drawMainSurface (juce::Graphics& g, const SurfaceKey& key)
+{
+    drawBackground (g, key.width, key.height);
+
+    g.addTransform (juce::AffineTransform::scale ((float) key.width / (float) design::width,
+                                                  (float) key.height / (float) design::height));
+    drawHeader (g);
+
+    drawSection (g, { 20, 95, 140, 635 }, "INPUT", true);
+    drawSection (g, { 170, 95, 990, 305 }, "FREQUENCY RESPONSE", eqOnSwitch.getToggleState());
+    drawSection (g, { 170, 410, 250, 320 }, "EQ FILTERS", filtersOnSwitch.getToggleState());
+    drawSection (g, { 430, 410, 220, 320 }, "GATE", gateOnSwitch.getToggleState());
+    drawSection (g, { 660, 410, 500, 320 }, "EQ BANDS", eqOnSwitch.getToggleState());
+    drawSection (g, { 1170, 95, 260, 635 }, "VCA DYNAMICS", compressorOnSwitch.getToggleState());
+    drawSection (g, { 1440, 95, 140, 635 }, "OUTPUT", true);
+
+    drawBandColumns (g);
+    drawCompressorPlot (g, key.curve);
+
+    g.setFont (editorFont (9.5f, true, 0.06f));
+    drawCaptions (g, controlCaptions.data(), controlCaptions.data() + controlCaptions.size());
+
+    g.setFont (editorFont (10.0f, true));
+
+    if (key.monoInput)
+        drawCaptions (g, monoMeterCaptions.data(), monoMeterCaptions.data() + monoMeterCaptions.size());
+    else
+        drawCaptions (g, stereoMeterCaptions.data(), stereoMeterCaptions.data() + stereoMeterCaptions.size());
+}
+
+void VelornAudioProcessorEditor::drawBandColumns (juce::Graphics& g)
+{
+    const std::array<const juce::ToggleButton*, 6> bandSwitches { &lowOnSwitch, &lowMidOnSwitch, &mid1OnSwitch,
+                                                                  &mid2OnSwitch, &highMidOnSwitch, &highOnSwitch };
+    g.setFont (editorFont (8.0f, true));
+
+    for (size_t b = 0; b < bandSwitches.size(); ++b)
+    {
+        const auto on = bandSwitches[b]->getToggleState();
+        const auto colour = palette::bandColours[b];
+        const auto x = 668.0f + 81.0f * (float) b;
+        const juce::Rectangle<float> plate (x, 452, 76, 258);
+
+        g.setColour (palette::ink.withAlpha ((juce::uint8) 0x4C));
+        g.fillRoundedRectangle (plate, 3.0f);
+        g.setColour (on ? colour.withAlpha ((juce::uint8) 0x6B) : palette::line.withAlpha ((juce::uint8) 0x33));
+        g.drawRoundedRectangle (plate, 3.0f, 1.0f);
+        g.setColour (on ? colour : palette::muted.withAlpha ((juce::uint8) 0xB8));
+        g.drawText (bandNames[b], juce::Rectangle<float> (x, 452, 76, 28), juce::Justification::centred, false);
+        g.setColour (on ? colour.withAlpha ((juce::uint8) 0xEB) : palette::muted.withAlpha ((juce::uint8) 0x61));
+        g.fillRoundedRectangle (x + 15.0f, 511.0f, 46.0f, 2.0f, 1.0f);
+    }
+}
+
+void VelornAudioProcessorEditor::drawCompressorPlot (juce::Graphics& g, const transferCurve::Settings& curve)
+{
+    const juce::Rectangle<float> plate (1187, 150, 226, 174);
+    g.setColour (palette::ink.withAlpha ((juce::uint8) 0xEB));
+    g.fillRoundedRectangle (plate, 4.0f);
+    g.setColour (palette::line.withAlpha ((juce::uint8) 0x57));
+    g.drawRoundedRectangle (plate, 4.0f, 1.0f);
+
+    g.setColour (palette::line.withAlpha ((juce::uint8) 0x33));
+
+    for (const auto x : { 1203.0f, 1252.0f, 1300.0f, 1348.0f, 1397.0f })
+        g.fillRect (x, 164.0f, 1.0f, 146.0f);
+
+    for (const auto y : { 164.0f, 200.0f, 237.0f, 274.0f, 310.0f })
+        g.fillRect (1203.0f, y, 194.0f, 1.0f);
+
+    g.setColour (palette::muted.withAlpha ((juce::uint8) 0x59));
+    g.drawLine (1203.0f, 310.0f, 1397.0f, 164.0f, 1.0f);
+
+    const auto path = transferCurve::pathOver (curve, { 1203, 164, 194, 146 }, 80);
+    g.setColour (palette::amber.withAlpha ((juce::uint8) 0x38));
+    g.strokePath (path, juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    g.setColour (palette::amber);
+    g.strokePath (path, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+
+    // The read-out and the segments of the bar are live; the bar's plate is not.
+    g.setColour (palette::ink);
+    g.fillRoundedRectangle (1396.0f, 176.0f, 8.0f, 132.0f, 2.0f);
+
+    g.setColour (palette::muted);
+    g.setFont (editorFont (7.5f, true));
+    g.drawText ("GR", juce::Rectangle<float> (1388, 157, 24, 14), juce::Justification::centred, false);
+}
+
+void VelornAudioProcessorEditor::drawSection (juce::Graphics& g, juce::Rectangle<float> area,
+                                              const juce::String& title, bool active)
+{
+    g.setGradientFill (juce::ColourGradient (palette::panelLight.withAlpha ((juce::uint8) 0xD1), area.getX(), area.getY(),
+                                             palette::panel, area.getX(), area.getBottom(), false));
+    g.fillRoundedRectangle (area, 8.0f);
+    g.setColour (palette::line.withAlpha ((juce::uint8) 0x47));
+    g.drawRoundedRectangle (area, 8.0f, 1.0f);
+
+    const auto headerHeight = juce::jmin (area.getHeight(), 37.0f);
+    g.setColour (palette::ink.withAlpha ((juce::uint8) 0x52));
+    g.fillRoundedRectangle (area.getX() + 1.0f, area.getY() + 1.0f, juce::jmax (area.getWidth() - 2.0f, 0.0f),
+                            juce::jmax (headerHeight - 2.0f, 0.0f), 7.0f);
+
+    g.setColour (active ? palette::blue.withAlpha ((juce::uint8) 0x8C) : palette::line.withAlpha ((juce::uint8) 0x40));
+    g.fillRoundedRectangle (area.getX() + 14.0f, area.getY() + 35.0f, area.getWidth() - 28.0f, 1.0f, 0.5f);
+
+    g.setColour (active ? palette::blue.brighter (0.2f) : palette::text);
+    g.setFont (editorFont (14.0f, true, 0.12f));
+    g.drawText (title, area.withHeight (headerHeight), juce::Justification::centred, true);
+}

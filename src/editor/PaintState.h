@@ -1,0 +1,55 @@
+#pragma once
+
+#include "FocusSection.h"
+#include "TransferCurve.h"
+
+#include <array>
+#include <cstdint>
+#include <tuple>
+
+/** What the window's painting depends on, split by how often it changes. */
+namespace velorn
+{
+
+/** Everything the cached surfaces show: the size, the view, the switches,
+    the compressor curve and the Q captions. When any of it changes the
+    surfaces are drawn again. */
+struct SurfaceKey
+{
+    int width = 0;
+    int height = 0;
+    float physicalScale = 0.0f;
+    FocusSection focus = FocusSection::none;
+    std::uint32_t switches = 0;   ///< one bit per switch the painting reads
+    bool monoInput = false;
+    transferCurve::Settings curve;
+    std::array<float, 4> midBandQs {};
+
+    bool operator== (const SurfaceKey& o) const noexcept
+    {
+        return std::tie (width, height, physicalScale, focus, switches, monoInput,
+                         curve.thresholdDb, curve.ratio, curve.makeupDb, curve.autoGain, midBandQs)
+            == std::tie (o.width, o.height, o.physicalScale, o.focus, o.switches, o.monoInput,
+                         o.curve.thresholdDb, o.curve.ratio, o.curve.makeupDb, o.curve.autoGain, o.midBandQs);
+    }
+    bool operator!= (const SurfaceKey& other) const noexcept { return ! (*this == other); }
+};
+
+/** What the live read-outs show, as the pictures differ: the lit segments of
+    the four level meters (input L/R, output L/R), the reduction in tenths of
+    a dB and its lit bar segments. */
+struct LiveReadouts
+{
+    std::array<int, 4> litMeterSegments {};
+    int reductionTenths = 0;
+    int litReductionSegments = 0;
+
+    bool operator== (const LiveReadouts& other) const noexcept
+    {
+        return std::tie (litMeterSegments, reductionTenths, litReductionSegments)
+            == std::tie (other.litMeterSegments, other.reductionTenths, other.litReductionSegments);
+    }
+    bool operator!= (const LiveReadouts& other) const noexcept { return ! (*this == other); }
+};
+
+} // namespace velorn

@@ -1,0 +1,194 @@
+// What the window paints itself: meters, the compressor's transfer curve and
+// reduction read-outs, and the cached surfaces following the settings.
+// Pixels are sampled at design points of a 1600 x 760 window.
+
+#include "EditorFixture.h"
+#include "editor/MeterScale.h"
+#include "editor/TransferCurvePath.h"
+
+using namespace velorn;
+using namespace velorn::test;
+
+namespace
+{
+    juce::Image snapshotOf (VelornAudioProcessorEditor& editor)
+    {
+        return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    }
+
+    /** Whether a pixel is close to a colour (each channel within tolerance). */
+    bool isNear (juce::Colour pixel, juce::Colour expected, int tolerance = 40)
+    {
+        return std::abs (pixel.getRed() - expected.getRed()) <= tolerance
+            && std::abs (pixel.getGreen() - expected.getGreen()) <= tolerance
+            && std::abs (pixel.getBlue() - expected.getBlue()) <= tolerance;
+    }
+
+    /** The centre of meter segment i (0 at the top) of a meter area. */
+    juce::Point<int> segmentCentre (juce::Rectangle<float> meter, int i)
+    {
+        const auto s = meter.getHeight() / 24.0f;
+        return juce::Point<float> (meter.getCentreX(), meter.getY() + (float) i * s + s / 2.0f).toInt();
+    }
+
+    void publishInput (VelornAudioProcessor& p, float levelDb)
+    {
+        p.inputLevelDb[0].store (levelDb);
+        p.inputLevelDb[1].store (levelDb);
+    }
+}
+
+TEST (MeterScale, SegmentsAndReductionFigures)
+{
+    struct Case { float levelDb; int lit; };
+
+    for (const auto& c : { Case { -100.0f, 0 }, Case { -60.0f, 0 }, Case { -57.5f, 1 }, Case { -30.0f, 12 },
+                           Case { 0.0f, 24 }, Case { 6.0f, 24 } })
+        EXPECT_EQ (meterScale::litLevelSegments (c.levelDb), c.lit) << c.levelDb;
+
+    EXPECT_EQ (meterScale::reductionFigureDb (-0.04f), 0.0f);
+    EXPECT_EQ (meterScale::litReductionSegments (meterScale::reductionFigureDb (-0.04f)), 0);
+    EXPECT_EQ (meterScale::reductionFigureDb (-30.0f), 30.0f);
+    EXPECT_EQ (meterScale::litReductionSegments (30.0f), 16);
+    EXPECT_EQ (meterScale::litReductionSegments (12.0f), 8);
+}
+
+TEST (TransferCurve, MakeUpAndShape)
+{
+    using transferCurve::Settings;
+
+    // Ratio 1 is the unity line lifted by the make-up.
+    const Settings unity { -20.0f, 1.0f, 5.0f, true };
+
+    for (const auto x : { -60.0f, -20.0f, 0.0f })
+        EXPECT_FLOAT_EQ (transferCurve::outputDb (unity, x), x + 5.0f);
+
+    EXPECT_FLOAT_EQ (transferCurve::totalMakeupDb ({ -20.0f, 4.0f, 0.0f, true }), 7.5f);
+    EXPECT_FLOAT_EQ (transferCurve::totalMakeupDb ({ -40.0f, 10.0f, 0.0f, true }), 9.0f);   // the automatic part stops at 9
+    EXPECT_FLOAT_EQ (transferCurve::totalMakeupDb ({ -40.0f, 10.0f, 0.0f, false }), 0.0f);
+    EXPECT_FLOAT_EQ (transferCurve::totalMakeupDb ({ -40.0f, 10.0f, 20.0f, true }), 24.0f);  // the total stops at 24
+
+    // Above the threshold the ratio divides the overshoot.
+    EXPECT_FLOAT_EQ (transferCurve::outputDb ({ -20.0f, 4.0f, 0.0f, false }, 0.0f), -15.0f);
+
+    // The drawn curve never leaves the plot through its top edge.
+    const juce::Rectangle<float> plot (1203, 164, 194, 146);
+    const auto path = transferCurve::pathOver ({ -10.0f, 1.0f, 24.0f, true }, plot, 80);
+    EXPECT_GE (path.getBounds().getY(), plot.getY());
+    EXPECT_FLOAT_EQ (path.getBounds().getX(), plot.getX());
+    EXPECT_FLOAT_EQ (path.getBounds().getRight(), plot.getRight());
+}
+
+TEST_F (EditorTest, MetersShowAPeakAtOnceAndFallBackToTheFloorIn50Ticks)
+{
+    auto& editor = openEditor();
+    editor.setSize (1600, 760);
+    const juce::Rectangle<float> inputLeft (47, 402, 18, 245);
+
+    publishInput (processor, 0.0f);
+    inspect().tick();
+    auto image = snapshotOf (editor);
+    EXPECT_TRUE (isNear (image.getPixelAt (segmentCentre (inputLeft, 0).x, segmentCentre (inputLeft, 0).y), palette::red));
+    EXPECT_TRUE (isNear (image.getPixelAt (segmentCentre (inputLeft, 23).x, segmentCentre (inputLeft, 23).y), palette::blue));
+
+    publishInput (processor, -100.0f);
+
+    for (int tick = 0; tick < 49; ++tick)
+        inspect().tick();
+
+    EXPECT_GT (inspect().shownInputDb (0), -60.0f);
+    inspect().tick();
+    EXPECT_NEAR (inspect().shownInputDb (0), -60.0f, 1.0e-3f);
+
+    image = snapshotOf (editor);
+    const auto bottom = image.getPixelAt (segmentCentre (inputLeft, 23).x, segmentCentre (inputLeft, 23).y);
+    EXPECT_LT (bottom.getBrightness(), 0.3f) << bottom.toDisplayString (true);
+}
+
+TEST_F (EditorTest, ReductionReadOutsAndBars)
+{
+    auto& editor = openEditor();
+    editor.setSize (1600, 760);
+    const auto firstSegment = juce::Point<int> (1400, 180);
+    const auto lastSegment = juce::Point<int> (1400, 303);   // 177 + 15 x 8.25, inside its 6.25 height
+
+    processor.compReductionDb.store (-0.04f);
+    inspect().tick();
+    EXPECT_EQ (inspect().reductionReadout(), "GR 0.0 dB");
+    auto image = snapshotOf (editor);
+    EXPECT_FALSE (isNear (image.getPixelAt (firstSegment.x, firstSegment.y), palette::amber));
+
+    processor.compReductionDb.store (-30.0f);
+    inspect().tick();
+    EXPECT_EQ (inspect().reductionReadout(), "GR 30.0 dB");
+    image = snapshotOf (editor);
+    EXPECT_TRUE (isNear (image.getPixelAt (firstSegment.x, firstSegment.y), palette::amber));
+    EXPECT_TRUE (isNear (image.getPixelAt (lastSegment.x, lastSegment.y), palette::amber));
+
+    // The dynamics focus shows 12 dB as the top half of its 16 segments.
+    processor.compReductionDb.store (-12.0f);
+    inspect().tick();
+    editor.setFocusSection (FocusSection::dynamics);
+    image = snapshotOf (editor);
+    EXPECT_TRUE (isNear (image.getPixelAt (1225, 290), palette::amber)) << image.getPixelAt (1225, 290).toDisplayString (true);
+    EXPECT_FALSE (isNear (image.getPixelAt (1225, 295), palette::amber)) << image.getPixelAt (1225, 295).toDisplayString (true);
+}
+
+TEST_F (EditorTest, AMonoInputDrawsOneWideMeterPerSide)
+{
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (processor.setBusesLayout (mono));
+    ASSERT_EQ (processor.getTotalNumInputChannels(), 1);
+
+    auto& editor = openEditor();
+    editor.setSize (1600, 760);
+    publishInput (processor, 0.0f);
+    processor.outputLevelDb[0].store (0.0f);
+    processor.outputLevelDb[1].store (0.0f);
+    inspect().tick();
+    const auto image = snapshotOf (editor);
+
+    // Lit in the middle of the wide meters; where the stereo pairs' outer
+    // halves would be there is only the section's panel.
+    const auto inputBottom = segmentCentre ({ 60, 402, 22, 245 }, 23);
+    const auto outputBottom = segmentCentre ({ 1490, 366, 24, 278 }, 23);
+    EXPECT_TRUE (isNear (image.getPixelAt (inputBottom.x, inputBottom.y), palette::blue));
+    EXPECT_TRUE (isNear (image.getPixelAt (outputBottom.x, outputBottom.y), palette::green));
+    EXPECT_FALSE (isNear (image.getPixelAt (52, inputBottom.y), palette::blue));
+    EXPECT_FALSE (isNear (image.getPixelAt (1525, outputBottom.y), palette::green));
+}
+
+TEST_F (EditorTest, TheDrawnSurfacesFollowTheSwitchesAndTheCurve)
+{
+    auto& editor = openEditor();
+    editor.setSize (1600, 760);
+
+    // The FREQUENCY RESPONSE divider is blue while the EQ is on.
+    const auto divider = [&]
+    {
+        const auto image = snapshotOf (editor);
+        return image.getPixelAt (600, 130);
+    };
+
+    setParameter (processor, "eqOn", 1.0f);
+    runMessageLoop();
+    const auto on = divider();
+    setParameter (processor, "eqOn", 0.0f);
+    runMessageLoop();
+    const auto off = divider();
+    EXPECT_GT (on.getBlue() - on.getRed(), off.getBlue() - off.getRed() + 40)
+        << on.toDisplayString (true) << " " << off.toDisplayString (true);
+
+    // With a high make-up the curve runs along the plot's top edge.
+    const auto topOfPlot = [&] { return snapshotOf (editor).getPixelAt (1370, 164); };
+    setParameter (processor, "compMakeup", 0.0f);
+    runMessageLoop();
+    const auto low = topOfPlot();
+    setParameter (processor, "compMakeup", 24.0f);
+    runMessageLoop();
+    const auto high = topOfPlot();
+    EXPECT_FALSE (isNear (low, palette::amber, 60)) << low.toDisplayString (true);
+    EXPECT_TRUE (isNear (high, palette::amber, 60)) << high.toDisplayString (true);
+}
