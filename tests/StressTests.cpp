@@ -169,7 +169,9 @@ TEST (Stress, AudioAutomationStateAndDisplaysAtOnce)
         const auto restored = paramValuesOf (fresh);
 
         for (const auto* id : velorn::settingParameterIds)
+        {
             if (juce::String (id) != "dspAnalyserActive")
                 ASSERT_EQ (restored.at (id), inChunk.at (id)) << id;
+        }
     }
 }

@@ -145,6 +145,48 @@ juce::Point<float> VelornEqDisplay::bandPoint (int band) const
 
 void VelornEqDisplay::paint (juce::Graphics& g)
 {
+    // The spectrum moves on every tick; what lies under it (background and
+    // grid) and over it (response and markers) is drawn into images only
+    // when the size or the settings change.
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto plot = getLocalBounds().toFloat().reduced (1.0f).reduced (13.0f, 10.0f);
+    const auto renderLayer = [this, physicalScale] (auto&& draw)
+    {
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * physicalScale)),
+                           juce::jmax (1, juce::roundToInt ((float) getHeight() * physicalScale)), true);
+        juce::Graphics layer (image);
+        layer.addTransform (juce::AffineTransform::scale (physicalScale));
+        draw (layer);
+        return image;
+    };
+    const auto blit = [&g, physicalScale] (const juce::Image& image)
+    {
+        if (physicalScale == 1.0f)
+            g.drawImageAt (image, 0, 0);
+        else
+            g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / physicalScale));
+    };
+
+    LayerKey key { getWidth(), getHeight(), physicalScale, audioProcessor.getSampleRate(), dragBand, {} };
+
+    for (size_t i = 0; i < settingSources.size(); ++i)
+        key.settings[i] = settingSources[i] != nullptr ? settingSources[i]->load (std::memory_order_relaxed) : 0.0f;
+
+    if (! underlay.isValid() || ! key.sameSizeAs (overlayKey))
+        underlay = renderLayer ([&] (juce::Graphics& layer) { drawBackground (layer); drawGrid (layer, plot); });
+
+    if (! overlay.isValid() || ! (key == overlayKey))
+        overlay = renderLayer ([&] (juce::Graphics& layer) { drawResponse (layer, plot); drawMarkers (layer); });
+
+    overlayKey = key;
+
+    blit (underlay);
+    drawSpectrum (g, plot);
+    blit (overlay);
+}
+
+void VelornEqDisplay::drawBackground (juce::Graphics& g) const
+{
     const auto h = (float) getHeight();
     const auto frame = getLocalBounds().toFloat().reduced (1.0f);
     g.setGradientFill (juce::ColourGradient (palette::panelLight.withAlpha ((juce::uint8) 0x9E), 0.0f, 1.0f,
@@ -152,12 +194,6 @@ void VelornEqDisplay::paint (juce::Graphics& g)
     g.fillRoundedRectangle (frame, 3.0f);
     g.setColour (palette::line.withAlpha ((juce::uint8) 0x57));
     g.drawRoundedRectangle (frame, 3.0f, 1.0f);
-
-    const auto plot = frame.reduced (13.0f, 10.0f);
-    drawGrid (g, plot);
-    drawSpectrum (g, plot);
-    drawResponse (g, plot);
-    drawMarkers (g);
 }
 
 void VelornEqDisplay::drawGrid (juce::Graphics& g, juce::Rectangle<float> plot) const

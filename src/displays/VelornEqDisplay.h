@@ -48,7 +48,29 @@ private:
         juce::RangedAudioParameter* on;
     };
 
+    /** What the layers over and under the spectrum depend on. */
+    struct LayerKey
+    {
+        int width = 0;
+        int height = 0;
+        float physicalScale = 0.0f;
+        double sampleRate = 0.0;
+        int highlightedBand = -1;
+        std::array<float, velorn::settingFields.size()> settings {};
+
+        bool sameSizeAs (const LayerKey& o) const noexcept
+        {
+            return width == o.width && height == o.height && physicalScale == o.physicalScale;
+        }
+
+        bool operator== (const LayerKey& o) const noexcept
+        {
+            return sameSizeAs (o) && sampleRate == o.sampleRate && highlightedBand == o.highlightedBand && settings == o.settings;
+        }
+    };
+
     velorn::SettingValues currentSettings() const noexcept;
+    void drawBackground (juce::Graphics& g) const;
     bool isBandOn (int band) const noexcept;
     void drawGrid (juce::Graphics& g, juce::Rectangle<float> plot) const;
     void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> plot) const;
@@ -70,6 +92,9 @@ private:
     std::array<const std::atomic<float>*, velorn::settingFields.size()> settingSources {};
     std::array<BandParameters, 6> bands {};
     juce::RangedAudioParameter* eqOn = nullptr;
+
+    juce::Image underlay, overlay;
+    LayerKey overlayKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelornEqDisplay)
 };

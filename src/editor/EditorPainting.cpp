@@ -76,17 +76,29 @@ void VelornAudioProcessorEditor::refreshSurfaces (const SurfaceKey& key)
 {
     const auto imageWidth = juce::jmax (1, juce::roundToInt ((float) key.width * key.physicalScale));
     const auto imageHeight = juce::jmax (1, juce::roundToInt ((float) key.height * key.physicalScale));
+    const auto newFrame = ! surfacesDrawn || ! key.sameFrameAs (surfaceKey);
 
-    mainSurface = juce::Image (juce::Image::RGB, imageWidth, imageHeight, false);
+    if (newFrame)
+    {
+        frameSurface = juce::Image (juce::Image::RGB, imageWidth, imageHeight, false);
+        juce::Graphics g (frameSurface);
+        g.addTransform (juce::AffineTransform::scale (key.physicalScale));
+        drawFrameSurface (g, key);
+    }
+
+    // The switches and the curve over a copy of the frame.
+    mainSurface = frameSurface.createCopy();
     {
         juce::Graphics g (mainSurface);
         g.addTransform (juce::AffineTransform::scale (key.physicalScale));
-        drawMainSurface (g, key);
+        drawSettingsLayer (g, key);
     }
 
-    focusSurface = {};
-
-    if (key.focus != FocusSection::none)
+    if (key.focus == FocusSection::none)
+    {
+        focusSurface = {};
+    }
+    else if (newFrame || ! key.sameFocusPanelAs (surfaceKey) || ! focusSurface.isValid())
     {
         focusSurface = juce::Image (juce::Image::ARGB, imageWidth, imageHeight, true);
         juce::Graphics g (focusSurface);

@@ -1,6 +1,8 @@
-// The main view's parts that change only with the size and the settings:
-// background, header and flow strip, the seven sections, the band columns,
-// the compressor's transfer curve and the captions.
+// The main view's unchanging parts, in two layers: the frame, which changes
+// only with the size (background, header and flow strip, section boxes,
+// band plates, the compressor's grid, captions), and what the switches and
+// the compressor's settings change over it (section headings, band columns,
+// the transfer curve).
 
 #include "PluginEditor.h"
 
@@ -100,24 +102,48 @@ namespace
     }
 }
 
-void VelornAudioProcessorEditor::drawMainSurface (juce::Graphics& g, const SurfaceKey& key)
+namespace
+{
+    struct SectionBox
+    {
+        const char* title;
+        juce::Rectangle<float> area;
+    };
+
+    const std::array<SectionBox, 7> sectionBoxes { {
+        { "INPUT", { 20, 95, 140, 635 } },
+        { "FREQUENCY RESPONSE", { 170, 95, 990, 305 } },
+        { "EQ FILTERS", { 170, 410, 250, 320 } },
+        { "GATE", { 430, 410, 220, 320 } },
+        { "EQ BANDS", { 660, 410, 500, 320 } },
+        { "VCA DYNAMICS", { 1170, 95, 260, 635 } },
+        { "OUTPUT", { 1440, 95, 140, 635 } },
+    } };
+
+    const juce::Rectangle<float> compressorPlot { 1203, 164, 194, 146 };
+
+    void toDesignSpace (juce::Graphics& g, const SurfaceKey& key)
+    {
+        g.addTransform (juce::AffineTransform::scale ((float) key.width / (float) design::width,
+                                                      (float) key.height / (float) design::height));
+    }
+}
+
+void VelornAudioProcessorEditor::drawFrameSurface (juce::Graphics& g, const SurfaceKey& key)
 {
     drawBackground (g, key.width, key.height);
-
-    g.addTransform (juce::AffineTransform::scale ((float) key.width / (float) design::width,
-                                                  (float) key.height / (float) design::height));
+    toDesignSpace (g, key);
     drawHeader (g);
 
-    drawSection (g, { 20, 95, 140, 635 }, "INPUT", true);
-    drawSection (g, { 170, 95, 990, 305 }, "FREQUENCY RESPONSE", eqOnSwitch.getToggleState());
-    drawSection (g, { 170, 410, 250, 320 }, "EQ FILTERS", filtersOnSwitch.getToggleState());
-    drawSection (g, { 430, 410, 220, 320 }, "GATE", gateOnSwitch.getToggleState());
-    drawSection (g, { 660, 410, 500, 320 }, "EQ BANDS", eqOnSwitch.getToggleState());
-    drawSection (g, { 1170, 95, 260, 635 }, "VCA DYNAMICS", compressorOnSwitch.getToggleState());
-    drawSection (g, { 1440, 95, 140, 635 }, "OUTPUT", true);
+    for (const auto& box : sectionBoxes)
+        drawSectionBody (g, box.area);
 
-    drawBandColumns (g);
-    drawCompressorPlot (g, key.curve);
+    g.setColour (palette::ink.withAlpha ((juce::uint8) 0x4C));
+
+    for (int b = 0; b < 6; ++b)
+        g.fillRoundedRectangle (668.0f + 81.0f * (float) b, 452.0f, 76.0f, 258.0f, 3.0f);
+
+    drawCompressorGrid (g);
 
     g.setFont (editorFont (9.5f, true, 0.06f));
     drawCaptions (g, controlCaptions.data(), controlCaptions.data() + controlCaptions.size());
@@ -128,6 +154,20 @@ void VelornAudioProcessorEditor::drawMainSurface (juce::Graphics& g, const Surfa
         drawCaptions (g, monoMeterCaptions.data(), monoMeterCaptions.data() + monoMeterCaptions.size());
     else
         drawCaptions (g, stereoMeterCaptions.data(), stereoMeterCaptions.data() + stereoMeterCaptions.size());
+}
+
+void VelornAudioProcessorEditor::drawSettingsLayer (juce::Graphics& g, const SurfaceKey& key)
+{
+    toDesignSpace (g, key);
+    const std::array<bool, 7> active { true, eqOnSwitch.getToggleState(), filtersOnSwitch.getToggleState(),
+                                       gateOnSwitch.getToggleState(), eqOnSwitch.getToggleState(),
+                                       compressorOnSwitch.getToggleState(), true };
+
+    for (size_t i = 0; i < sectionBoxes.size(); ++i)
+        drawSectionHeading (g, sectionBoxes[i].area, sectionBoxes[i].title, active[i]);
+
+    drawBandColumns (g);
+    drawCompressorCurve (g, key.curve);
 }
 
 void VelornAudioProcessorEditor::drawBandColumns (juce::Graphics& g)
@@ -143,8 +183,6 @@ void VelornAudioProcessorEditor::drawBandColumns (juce::Graphics& g)
         const auto x = 668.0f + 81.0f * (float) b;
         const juce::Rectangle<float> plate (x, 452, 76, 258);
 
-        g.setColour (palette::ink.withAlpha ((juce::uint8) 0x4C));
-        g.fillRoundedRectangle (plate, 3.0f);
         g.setColour (on ? colour.withAlpha ((juce::uint8) 0x6B) : palette::line.withAlpha ((juce::uint8) 0x33));
         g.drawRoundedRectangle (plate, 3.0f, 1.0f);
         g.setColour (on ? colour : palette::muted.withAlpha ((juce::uint8) 0xB8));
@@ -154,7 +192,7 @@ void VelornAudioProcessorEditor::drawBandColumns (juce::Graphics& g)
     }
 }
 
-void VelornAudioProcessorEditor::drawCompressorPlot (juce::Graphics& g, const transferCurve::Settings& curve)
+void VelornAudioProcessorEditor::drawCompressorGrid (juce::Graphics& g)
 {
     const juce::Rectangle<float> plate (1187, 150, 226, 174);
     g.setColour (palette::ink.withAlpha ((juce::uint8) 0xEB));
@@ -172,14 +210,18 @@ void VelornAudioProcessorEditor::drawCompressorPlot (juce::Graphics& g, const tr
 
     g.setColour (palette::muted.withAlpha ((juce::uint8) 0x59));
     g.drawLine (1203.0f, 310.0f, 1397.0f, 164.0f, 1.0f);
+}
 
-    const auto path = transferCurve::pathOver (curve, { 1203, 164, 194, 146 }, 80);
+void VelornAudioProcessorEditor::drawCompressorCurve (juce::Graphics& g, const transferCurve::Settings& curve)
+{
+    const auto path = transferCurve::pathOver (curve, compressorPlot, 80);
     g.setColour (palette::amber.withAlpha ((juce::uint8) 0x38));
     g.strokePath (path, juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
     g.setColour (palette::amber);
     g.strokePath (path, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
 
-    // The read-out and the segments of the bar are live; the bar's plate is not.
+    // The reduction bar's plate and caption lie over the curve's end; the
+    // read-out and the bar's segments are live.
     g.setColour (palette::ink);
     g.fillRoundedRectangle (1396.0f, 176.0f, 8.0f, 132.0f, 2.0f);
 
@@ -188,8 +230,8 @@ void VelornAudioProcessorEditor::drawCompressorPlot (juce::Graphics& g, const tr
     g.drawText ("GR", juce::Rectangle<float> (1388, 157, 24, 14), juce::Justification::centred, false);
 }
 
-void VelornAudioProcessorEditor::drawSection (juce::Graphics& g, juce::Rectangle<float> area,
-                                              const juce::String& title, bool active)
+/** A section box: its gradient, outline and header strip. */
+void VelornAudioProcessorEditor::drawSectionBody (juce::Graphics& g, juce::Rectangle<float> area)
 {
     g.setGradientFill (juce::ColourGradient (palette::panelLight.withAlpha ((juce::uint8) 0xD1), area.getX(), area.getY(),
                                              palette::panel, area.getX(), area.getBottom(), false));
@@ -201,11 +243,16 @@ void VelornAudioProcessorEditor::drawSection (juce::Graphics& g, juce::Rectangle
     g.setColour (palette::ink.withAlpha ((juce::uint8) 0x52));
     g.fillRoundedRectangle (area.getX() + 1.0f, area.getY() + 1.0f, juce::jmax (area.getWidth() - 2.0f, 0.0f),
                             juce::jmax (headerHeight - 2.0f, 0.0f), 7.0f);
+}
 
+/** A section's divider and title, blue while the section is on. */
+void VelornAudioProcessorEditor::drawSectionHeading (juce::Graphics& g, juce::Rectangle<float> area,
+                                                     const juce::String& title, bool active)
+{
     g.setColour (active ? palette::blue.withAlpha ((juce::uint8) 0x8C) : palette::line.withAlpha ((juce::uint8) 0x40));
     g.fillRoundedRectangle (area.getX() + 14.0f, area.getY() + 35.0f, area.getWidth() - 28.0f, 1.0f, 0.5f);
 
     g.setColour (active ? palette::blue.brighter (0.2f) : palette::text);
     g.setFont (editorFont (14.0f, true, 0.12f));
-    g.drawText (title, area.withHeight (headerHeight), juce::Justification::centred, true);
+    g.drawText (title, area.withHeight (juce::jmin (area.getHeight(), 37.0f)), juce::Justification::centred, true);
 }

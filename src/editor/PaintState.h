@@ -33,6 +33,20 @@ struct SurfaceKey
                          o.curve.thresholdDb, o.curve.ratio, o.curve.makeupDb, o.curve.autoGain, o.midBandQs);
     }
     bool operator!= (const SurfaceKey& other) const noexcept { return ! (*this == other); }
+
+    /** Whether the frame (background, boxes, captions) would look the same. */
+    bool sameFrameAs (const SurfaceKey& o) const noexcept
+    {
+        return std::tie (width, height, physicalScale, monoInput) == std::tie (o.width, o.height, o.physicalScale, o.monoInput);
+    }
+
+    /** Whether the focus panel would look the same. */
+    bool sameFocusPanelAs (const SurfaceKey& o) const noexcept
+    {
+        return sameFrameAs (o)
+            && std::tie (focus, curve.thresholdDb, curve.ratio, curve.makeupDb, curve.autoGain, midBandQs)
+                   == std::tie (o.focus, o.curve.thresholdDb, o.curve.ratio, o.curve.makeupDb, o.curve.autoGain, o.midBandQs);
+    }
 };
 
 /** What the live read-outs show, as the pictures differ: the lit segments of

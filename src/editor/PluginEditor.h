@@ -106,11 +106,14 @@ private:
     juce::String reductionReadout() const;
 
     // The main view's unchanging parts and the focus panel (EditorSurfaces.cpp, EditorFocusPainting.cpp)
-    void drawMainSurface (juce::Graphics& g, const velorn::SurfaceKey& key);
+    void drawFrameSurface (juce::Graphics& g, const velorn::SurfaceKey& key);
+    void drawSettingsLayer (juce::Graphics& g, const velorn::SurfaceKey& key);
     void drawBandColumns (juce::Graphics& g);
-    void drawCompressorPlot (juce::Graphics& g, const velorn::transferCurve::Settings& curve);
+    void drawCompressorGrid (juce::Graphics& g);
+    void drawCompressorCurve (juce::Graphics& g, const velorn::transferCurve::Settings& curve);
     void drawFocusSurface (juce::Graphics& g, const velorn::SurfaceKey& key);
-    void drawSection (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title, bool active);
+    void drawSectionBody (juce::Graphics& g, juce::Rectangle<float> area);
+    void drawSectionHeading (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title, bool active);
 
     // The live parts: meters and reduction read-outs (EditorMeters.cpp)
     void drawLiveReadouts (juce::Graphics& g, bool monoInput);
@@ -171,7 +174,7 @@ private:
 
     /** The window's unchanging parts, drawn once per size, view and settings:
         the main view, and the focus panel over it. */
-    juce::Image mainSurface, focusSurface;
+    juce::Image frameSurface, mainSurface, focusSurface;
     velorn::SurfaceKey surfaceKey;
     bool surfacesDrawn = false;
     velorn::LiveReadouts shownReadouts;

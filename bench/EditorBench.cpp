@@ -1,0 +1,103 @@
+// What Velorn's window costs: a full paint of the editor with its children
+// (through a snapshot, as a host's first frame or a resize), the same after
+// a settings change that redraws the cached surfaces. What an open window
+// costs while audio runs is measured by velorn_editor_load.
+
+#include "editor/PluginEditor.h"
+#include "../tests/TestSignals.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+    /** One editor on a processor, sized and with a few blocks of audio behind it. */
+    struct OpenWindow
+    {
+        OpenWindow (int width, int height)
+        {
+            processor.setRateAndBufferSizeDetails (48000.0, 512);
+            processor.prepareToPlay (48000.0, 512);
+            editor = std::make_unique<VelornAudioProcessorEditor> (processor);
+            editor->setSize (width, height);
+            playBlocks (32);
+        }
+
+        void playBlocks (int count)
+        {
+            for (int b = 0; b < count; ++b)
+            {
+                for (int c = 0; c < 2; ++c)
+                    buffer.copyFrom (c, 0, noise.data() + (size_t) ((b % 8) * 512), 512);
+
+                processor.processBlock (buffer, midi);
+            }
+        }
+
+        juce::Image paintAll() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
+
+        VelornAudioProcessor processor;
+        std::unique_ptr<VelornAudioProcessorEditor> editor;
+        juce::AudioBuffer<float> buffer { 2, 512 };
+        juce::MidiBuffer midi;
+        std::vector<float> noise = velorn::test::noise (8 * 512, 0.5f, 7);
+    };
+
+    void fullPaint (benchmark::State& state)
+    {
+        OpenWindow window ((int) state.range (0), (int) state.range (1));
+        window.paintAll();   // the surfaces drawn once, as after the window opened
+
+        for (auto _ : state)
+            benchmark::DoNotOptimize (window.paintAll());
+    }
+
+    void fullPaintAfterASettingsChange (benchmark::State& state)
+    {
+        OpenWindow window ((int) state.range (0), (int) state.range (1));
+        auto* eqOn = window.processor.parameters.getParameter ("eqOn");
+        auto on = false;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            on = ! on;
+            eqOn->setValueNotifyingHost (on ? 1.0f : 0.0f);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);   // the switch follows
+            state.ResumeTiming();
+            benchmark::DoNotOptimize (window.paintAll());
+        }
+    }
+
+    /** The EQ display's own paint on every tick, with a live spectrum. */
+    void eqDisplayTick (benchmark::State& state)
+    {
+        OpenWindow window (1600, 760);
+        VelornEqDisplay display (window.processor);
+        display.setSize (932, 232);
+        juce::Image canvas (juce::Image::ARGB, 932, 232, true);
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            window.playBlocks (3);
+            state.ResumeTiming();
+
+            display.updateSpectrum();
+            juce::Graphics g (canvas);
+            display.paintEntireComponent (g, false);
+        }
+    }
+}
+
+BENCHMARK (eqDisplayTick)->Unit (benchmark::kMillisecond);
+BENCHMARK (fullPaint)->Args ({ 1600, 760 })->Args ({ 3200, 1520 })->Unit (benchmark::kMillisecond);
+BENCHMARK (fullPaintAfterASettingsChange)->Args ({ 1600, 760 })->Args ({ 3200, 1520 })->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

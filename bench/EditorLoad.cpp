@@ -1,0 +1,114 @@
+// What an open window costs while a track plays: the process's CPU time over
+// a stretch of the real message loop with an audio thread feeding the
+// processor in real time, once without the window and once with it on a
+// (virtual) display. The difference is the window's share of one core.
+//
+// usage: velorn_editor_load [seconds] [WIDTHxHEIGHT]   (default 10 s, 1600x760)
+
+#include "editor/PluginEditor.h"
+#include "../tests/TestSignals.h"
+#include "../tests/WindowManagerAtoms.h"
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+    double processCpuSeconds()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        const auto seconds = [] (const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec * 1.0e-6; };
+        return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+    }
+
+    /** Feeds the processor 512-sample blocks at 48 kHz, paced like a sound card. */
+    class RealTimeAudio
+    {
+    public:
+        explicit RealTimeAudio (VelornAudioProcessor& p) : processor (p)
+        {
+            thread = std::thread ([this] { run(); });
+        }
+
+        ~RealTimeAudio()
+        {
+            running = false;
+            thread.join();
+        }
+
+    private:
+        void run()
+        {
+            constexpr int blockSize = 512;
+            const auto period = std::chrono::microseconds (1'000'000 * blockSize / 48000);
+            const auto signal = velorn::test::noise (16 * blockSize, 0.4f, 11);
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            auto next = std::chrono::steady_clock::now();
+
+            for (int block = 0; running; ++block)
+            {
+                for (int c = 0; c < 2; ++c)
+                    buffer.copyFrom (c, 0, signal.data() + (size_t) ((block % 16) * blockSize), blockSize);
+
+                processor.processBlock (buffer, midi);
+                next += period;
+                std::this_thread::sleep_until (next);
+            }
+        }
+
+        VelornAudioProcessor& processor;
+        std::atomic<bool> running { true };
+        std::thread thread;
+    };
+
+    double cpuShareOverLoop (double seconds)
+    {
+        const auto before = processCpuSeconds();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
+        return (processCpuSeconds() - before) / seconds;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    const auto seconds = argc > 1 ? juce::jlimit (1.0, 120.0, juce::String (argv[1]).getDoubleValue()) : 10.0;
+    const auto size = juce::String (argc > 2 ? argv[2] : "1600x760");
+    const auto width = size.upToFirstOccurrenceOf ("x", false, false).getIntValue();
+    const auto height = size.fromFirstOccurrenceOf ("x", false, false).getIntValue();
+
+    // A virtual display has no window manager to make these; JUCE needs them.
+    velorn::test::createWindowManagerAtoms();
+    juce::ScopedJuceInitialiser_GUI juce;
+    VelornAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+
+    // The window's size preference goes to a folder of its own.
+    juce::TemporaryFile settingsFolder;
+    settingsFolder.getFile().createDirectory();
+    setenv ("XDG_CONFIG_HOME", settingsFolder.getFile().getFullPathName().toRawUTF8(), 1);
+
+    RealTimeAudio audio (processor);
+    const auto withoutWindow = cpuShareOverLoop (seconds);
+
+    auto editor = std::make_unique<VelornAudioProcessorEditor> (processor);
+    editor->setSize (width, height);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);   // opened and first painted
+    const auto withWindow = cpuShareOverLoop (seconds);
+    editor.reset();
+    settingsFolder.getFile().deleteRecursively();
+
+    std::cout << "window " << width << "x" << height << ", " << seconds << " s each\n"
+              << "  CPU without the window: " << juce::String (100.0 * withoutWindow, 2) << " % of one core\n"
+              << "  CPU with the window:    " << juce::String (100.0 * withWindow, 2) << " % of one core\n"
+              << "  the window's share:     " << juce::String (100.0 * (withWindow - withoutWindow), 2) << " % of one core\n";
+    return 0;
+}
