@@ -419,8 +419,8 @@ TEST_F (EqDisplayTest, MarkersShowWhetherTheirBandIsOn)
     const auto on = pixelAt (display, markerOf (2) + belowLabel);
     const auto off = pixelAt (display, markerOf (3) + belowLabel);
 
-    EXPECT_GT (on.getBrightness(), 0.6f) << on.toDisplayString (true);
-    EXPECT_GT (on.getBlue(), on.getRed());
+    EXPECT_GT (on.getBrightness(), off.getBrightness() + 0.3f) << on.toDisplayString (true) << " " << off.toDisplayString (true);
+    EXPECT_GT (on.getBlue(), on.getRed() + 60);
     EXPECT_LT (off.getBrightness(), 0.25f) << off.toDisplayString (true);
 }
 

@@ -171,7 +171,9 @@ TEST (Stress, AudioAutomationStateAndDisplaysAtOnce)
         for (const auto* id : velorn::settingParameterIds)
         {
             if (juce::String (id) != "dspAnalyserActive")
+            {
                 ASSERT_EQ (restored.at (id), inChunk.at (id)) << id;
+            }
         }
     }
 }
