@@ -1,0 +1,98 @@
+#include "X11Windows.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace velorn::test
+{
+namespace
+{
+    ::Display* connection()
+    {
+        static auto* display = XOpenDisplay (nullptr);
+        return display;
+    }
+
+    /** Searches the tree below parent for a mapped window named name. */
+    ::Window findNamed (::Display* display, ::Window parent, const std::string& name)
+    {
+        ::Window root = 0, parentOfParent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, parent, &root, &parentOfParent, &children, &count) == 0)
+            return 0;
+
+        ::Window found = 0;
+
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+        {
+            // The title may be in UTF-8, which XFetchName would not return.
+            XTextProperty title {};
+            XWindowAttributes attributes {};
+
+            if (XGetWMName (display, children[i], &title) != 0 && title.value != nullptr)
+            {
+                if (name == reinterpret_cast<const char*> (title.value)
+                    && XGetWindowAttributes (display, children[i], &attributes) != 0
+                    && attributes.map_state == IsViewable)
+                    found = children[i];
+
+                XFree (title.value);
+            }
+
+            if (found == 0)
+                found = findNamed (display, children[i], name);
+        }
+
+        if (children != nullptr)
+            XFree (children);
+
+        return found;
+    }
+}
+
+std::optional<WindowGeometry> findTopLevelWindow (const std::string& name)
+{
+    auto* display = connection();
+
+    if (display == nullptr)
+        return std::nullopt;
+
+    const auto window = findNamed (display, DefaultRootWindow (display), name);
+    XWindowAttributes attributes {};
+
+    if (window == 0 || XGetWindowAttributes (display, window, &attributes) == 0)
+        return std::nullopt;
+
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+    return WindowGeometry { x, y, attributes.width, attributes.height };
+}
+
+bool askWindowToClose (const std::string& name)
+{
+    auto* display = connection();
+
+    if (display == nullptr)
+        return false;
+
+    const auto window = findNamed (display, DefaultRootWindow (display), name);
+
+    if (window == 0)
+        return false;
+
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent (display, window, False, NoEventMask, &event);
+    XSync (display, False);
+    return true;
+}
+
+} // namespace velorn::test

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace velorn::test
+{
+
+struct WindowGeometry
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+/** The top-level window of that name on the X display, in screen pixels;
+    none while there is no such window. */
+std::optional<WindowGeometry> findTopLevelWindow (const std::string& name);
+
+/** Asks the window to close the way a window manager's close button does
+    (WM_DELETE_WINDOW). False when there is no such window. */
+bool askWindowToClose (const std::string& name);
+
+} // namespace velorn::test
