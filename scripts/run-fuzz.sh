@@ -21,6 +21,6 @@ rm -rf "$work"
 mkdir -p "$work"
 cp tests/fuzz/corpus/* "$work/"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/tests/fuzz/velorn_state_fuzzer" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+    "$build/tests/fuzz/velorn_state_fuzzer" -max_total_time="$seconds" -timeout=10 -max_len=8192 -print_final_stats=1 \
     -artifact_prefix="$build/" "$work"
-echo "fuzz: no crash, leak or undefined behaviour in ${seconds} s"
+echo "fuzz: no crash, hang, leak or undefined behaviour in ${seconds} s"

@@ -27,6 +27,18 @@ namespace
     }
 
     /** Wraps XML text the way the host would store it. */
+    /** A chunk around text exactly as given, not parsed first. */
+    juce::MemoryBlock rawChunk (const std::string& text)
+    {
+        juce::MemoryBlock b;
+        juce::MemoryOutputStream out (b, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        return b;
+    }
+
     juce::MemoryBlock chunkFromXml (const juce::String& xmlText)
     {
         juce::MemoryBlock block;
@@ -206,7 +218,10 @@ TEST (SavedState, MalformedChunksChangeNothing)
         withLength (-5, good.getSize()),
         withLength (1 << 30, 200),   // longer than the data: cut there, and the cut text does not parse
         chunkFromXml ("<OtherPlugin><PARAM id=\"inputGain\" value=\"3\"/></OtherPlugin>"),
-        [] { juce::MemoryBlock b; juce::MemoryOutputStream out (b, false); out.writeInt (0x21324356); out.writeInt (12); out.write ("not xml at all", 12); out.writeByte (0); return b; }(),
+        rawChunk ("not xml at a"),
+        // A processing instruction inside the state followed by text: JUCE's
+        // XML parser would go round in circles on it for ever.
+        rawChunk ("<?xml version=\"1.0\"?><VelornState><PARAM id=\"inputGain\" value=\"3\"/><?xml version=\"1.0\"?>text</VelornState>"),
         // A malformed UTF-8 lead byte near the end of otherwise good XML.
         [] { juce::MemoryBlock b; juce::MemoryOutputStream out (b, false); const char text[] = "<VelornState><PARAM id=\"inputGain\" value=\"3\"/>\xff\xff\xff";
              out.writeInt (0x21324356); out.writeInt ((int) sizeof (text) - 1); out.write (text, sizeof (text) - 1); out.writeByte (0); return b; }(),

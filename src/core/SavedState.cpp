@@ -24,7 +24,18 @@ namespace
 
         const auto* text = static_cast<const char*> (data) + chunkHeaderBytes;
 
-        if (! juce::CharPointer_UTF8::isValidString (text, juce::jmin (sizeInBytes - chunkHeaderBytes, length)))
+        const auto textBytes = juce::jmin (sizeInBytes - chunkHeaderBytes, length);
+
+        if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
+            return {};
+
+        // A state holds one processing instruction, the XML declaration at
+        // its start. JUCE's parser loops for ever on one inside an element
+        // that text follows, so a chunk with any other is unreadable.
+        const auto xmlText = juce::String::fromUTF8 (text, textBytes).trimStart();
+        const auto instruction = xmlText.indexOf ("<?");
+
+        if (xmlText.indexOf (instruction + 1, "<?") >= 0 || instruction > 0)
             return {};
 
         return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
