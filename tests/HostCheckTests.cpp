@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace
 {
@@ -116,6 +117,56 @@ namespace
 
 namespace
 {
+    const juce::String analyserFlagName = "DSP Analyser Active";
+
+    juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& processor, const juce::String& name)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+
+        return nullptr;
+    }
+
+    void runBlocks (juce::AudioProcessor& processor, int count)
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < count; ++b)
+        {
+            buffer = velorn::test::noiseBuffer (2, 256, 0.5f, (std::uint32_t) b);
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    /** Fifty windows opened and closed on the message thread while another
+        thread processes blocks, as a host's audio thread would. */
+    void openAndCloseEditorsWhilePlaying (juce::AudioProcessor& processor)
+    {
+        std::atomic<bool> playing { true };
+        std::thread audio ([&]
+        {
+            while (playing.load())
+                runBlocks (processor, 1);
+        });
+
+        for (int round = 0; round < 50; ++round)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            editor->setVisible (true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            editor.reset();
+        }
+
+        playing = false;
+        audio.join();
+    }
+}
+
+namespace
+{
     bool haveDisplay()
     {
         return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
@@ -169,8 +220,12 @@ namespace
         runOneBlock (*second);
 
         for (int i = 0; i < params.size(); ++i)
+        {
             if (isSetting (i))
+            {
                 EXPECT_NEAR (second->getParameters()[i]->getValue(), params[i]->getValue(), 1.0e-6f) << params[i]->getName (100);
+            }
+        }
 
         // Prepared twice at different rates, released and prepared again.
         for (const double rate : { 44100.0, 96000.0, 48000.0 })
@@ -197,14 +252,16 @@ namespace
             return;
         }
 
-        for (int round = 0; round < 20; ++round)
-        {
-            std::unique_ptr<juce::AudioProcessorEditor> editor (second->createEditorIfNeeded());
-            ASSERT_NE (editor, nullptr);
-            editor->setVisible (true);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-            editor.reset();
-        }
+        // Windows opened and closed while the audio runs; after the last one
+        // the analyser is off again.
+        second->prepareToPlay (48000.0, 256);
+        openAndCloseEditorsWhilePlaying (*second);
+        runBlocks (*second, 2);   // LV2 reports parameter values from its run
+        second->releaseResources();
+
+        auto* analyserFlag = parameterNamed (*second, analyserFlagName);
+        ASSERT_NE (analyserFlag, nullptr);
+        EXPECT_EQ (analyserFlag->getValue(), 0.0f);
     }
 }
 
@@ -224,15 +281,11 @@ TEST (HostCheck, ProcessorEditorsComeAndGo)
         FAIL() << "editor checks need a display: run under xvfb-run";
 
     VelornAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    openAndCloseEditorsWhilePlaying (processor);
 
-    for (int round = 0; round < 20; ++round)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        editor->setVisible (true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        editor.reset();
-    }
+    EXPECT_EQ (processor.spectrumConsumers.load(), 0);
+    EXPECT_EQ (processor.parameters.getParameter ("dspAnalyserActive")->getValue(), 0.0f);
 }
 
 TEST (HostCheck, Vst3LoadsWithItsParametersLayoutsAndNoLatency)
