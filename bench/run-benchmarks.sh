@@ -2,7 +2,8 @@
 # Runs every benchmark: the processor benchmarks (each module and all of
 # them per stereo frame, mono, a parameter change every block, silent tails
 # against loud audio; medians of five repetitions), then the peer comparison
-# with Velorn's VST3 and LV2 and Debian's LSP plug-ins in one process.
+# with Velorn's VST3 and LV2 and Debian's LSP plug-ins in one process, and
+# the window's paint times and the CPU an open window costs.
 # --no-peers skips the comparison. Not part of CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,8 +16,16 @@ fi
 
 scripts/install-deps.sh
 scripts/configure.sh
-cmake --build build -j2 --target velorn_bench
+cmake --build build -j2 --target velorn_bench velorn_editor_bench velorn_editor_load
 build/bench/velorn_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
+
+# The window needs a display: a virtual one when there is none.
+on_display=()
+if [ -z "${DISPLAY:-}" ]; then
+    on_display=(xvfb-run -a -s "-screen 0 1920x1080x24")
+fi
+"${on_display[@]}" build/bench/velorn_editor_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+"${on_display[@]}" build/bench/velorn_editor_load 10 1600x760
 
 if [ "$peers" = 1 ]; then
     bench/run-peer-comparison.sh
