@@ -51,6 +51,21 @@ namespace
             benchmark::DoNotOptimize (window.paintAll());
     }
 
+    /** The first paint of a window just opened: every cached part drawn. */
+    void firstPaint (benchmark::State& state)
+    {
+        OpenWindow window ((int) state.range (0), (int) state.range (1));
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            window.editor = std::make_unique<VelornAudioProcessorEditor> (window.processor);
+            window.editor->setSize ((int) state.range (0), (int) state.range (1));
+            state.ResumeTiming();
+            benchmark::DoNotOptimize (window.paintAll());
+        }
+    }
+
     void fullPaintAfterASettingsChange (benchmark::State& state)
     {
         OpenWindow window ((int) state.range (0), (int) state.range (1));
@@ -91,6 +106,7 @@ namespace
 
 BENCHMARK (eqDisplayTick)->Unit (benchmark::kMillisecond);
 BENCHMARK (fullPaint)->Args ({ 1600, 760 })->Args ({ 3200, 1520 })->Unit (benchmark::kMillisecond);
+BENCHMARK (firstPaint)->Args ({ 1600, 760 })->Args ({ 3200, 1520 })->Unit (benchmark::kMillisecond);
 BENCHMARK (fullPaintAfterASettingsChange)->Args ({ 1600, 760 })->Args ({ 3200, 1520 })->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
