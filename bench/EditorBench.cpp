@@ -83,28 +83,58 @@ namespace
         }
     }
 
-    /** The EQ display's own paint on every tick, with a live spectrum. */
-    void eqDisplayTick (benchmark::State& state)
+    /** The EQ display's analysis alone: FFT, bins and smoothing. */
+    void eqDisplayUpdateSpectrum (benchmark::State& state)
     {
         OpenWindow window (1600, 760);
         VelornEqDisplay display (window.processor);
-        display.setSize (932, 232);
-        juce::Image canvas (juce::Image::ARGB, 932, 232, true);
+
+        for (auto _ : state)
+            display.updateSpectrum();
+    }
+
+    /** The EQ display's paint on a tick, with a spectrum that moves. */
+    void eqDisplayPaint (benchmark::State& state)
+    {
+        OpenWindow window (1600, 760);
+        VelornEqDisplay display (window.processor);
+        display.setSize (954, 242);
+        juce::Image canvas (juce::Image::ARGB, 954, 242, true);
 
         for (auto _ : state)
         {
             state.PauseTiming();
             window.playBlocks (3);
+            display.updateSpectrum();
             state.ResumeTiming();
 
-            display.updateSpectrum();
+            juce::Graphics g (canvas);
+            display.paintEntireComponent (g, false);
+        }
+    }
+
+    /** The gate scope's paint with a full ring of a gated signal. */
+    void gateDisplayPaint (benchmark::State& state)
+    {
+        OpenWindow window (1600, 760);
+        window.processor.parameters.getParameter ("gateOn")->setValueNotifyingHost (1.0f);
+        window.playBlocks (256);
+        VelornGateDisplay display (window.processor);
+        display.setSize (190, 122);
+        display.updateTraces();
+        juce::Image canvas (juce::Image::ARGB, 190, 122, true);
+
+        for (auto _ : state)
+        {
             juce::Graphics g (canvas);
             display.paintEntireComponent (g, false);
         }
     }
 }
 
-BENCHMARK (eqDisplayTick)->Unit (benchmark::kMillisecond);
+BENCHMARK (eqDisplayUpdateSpectrum)->Unit (benchmark::kMillisecond);
+BENCHMARK (eqDisplayPaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (gateDisplayPaint)->Unit (benchmark::kMillisecond);
 BENCHMARK (fullPaint)->Args ({ 1600, 760 })->Args ({ 3200, 1520 })->Unit (benchmark::kMillisecond);
 BENCHMARK (firstPaint)->Args ({ 1600, 760 })->Args ({ 3200, 1520 })->Unit (benchmark::kMillisecond);
 BENCHMARK (fullPaintAfterASettingsChange)->Args ({ 1600, 760 })->Args ({ 3200, 1520 })->Unit (benchmark::kMillisecond);

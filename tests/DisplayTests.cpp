@@ -249,6 +249,9 @@ TEST_F (EqDisplayTest, ASinePeaksAtItsFrequencyAtTheHostRate)
         EXPECT_LE (levels[(size_t) peak], -14.0f) << rate;
         EXPECT_GE (levels[(size_t) peak], -22.0f) << rate;
         EXPECT_LT (levels[(size_t) peak / 2], levels[(size_t) peak] - 40.0f) << rate;
+
+        for (const auto neighbour : { peak - 3, peak + 3 })
+            EXPECT_LT (levels[(size_t) neighbour], levels[(size_t) peak]) << rate;
     }
 }
 
