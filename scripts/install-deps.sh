@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang libclang-rt-dev
     xvfb xauth imagemagick fonts-dejavu-core
+    dpkg-dev file
 )
 
 missing=()

@@ -17,11 +17,23 @@ namespace
 {
     const char* const lv2Uri = VELORN_LV2_URI;
 
+    /** The binaries under test: the build's, or others named in the
+        environment (the package check points these at an unpacked package). */
+    juce::String vst3Bundle()
+    {
+        return juce::SystemStats::getEnvironmentVariable ("VELORN_CHECK_VST3_BUNDLE", VELORN_VST3_BUNDLE);
+    }
+
+    juce::String lv2Folder()
+    {
+        return juce::SystemStats::getEnvironmentVariable ("VELORN_CHECK_LV2_FOLDER", VELORN_LV2_FOLDER);
+    }
+
     std::unique_ptr<juce::AudioPluginInstance> loadVst3()
     {
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, VELORN_VST3_BUNDLE);
+        format.findAllTypesForFile (types, vst3Bundle());
 
         if (types.isEmpty())
             return {};
@@ -33,7 +45,7 @@ namespace
     std::unique_ptr<juce::AudioPluginInstance> loadLv2()
     {
         juce::LV2PluginFormat format;
-        const auto found = format.searchPathsForPlugins (juce::FileSearchPath (VELORN_LV2_FOLDER), true, false);
+        const auto found = format.searchPathsForPlugins (juce::FileSearchPath (lv2Folder()), true, false);
 
         if (! found.contains (lv2Uri))
             return {};
@@ -291,7 +303,7 @@ TEST (HostCheck, ProcessorEditorsComeAndGo)
 TEST (HostCheck, Vst3LoadsWithItsParametersLayoutsAndNoLatency)
 {
     auto plugin = loadVst3();
-    ASSERT_NE (plugin, nullptr) << "could not load " << VELORN_VST3_BUNDLE;
+    ASSERT_NE (plugin, nullptr) << "could not load " << vst3Bundle();
 
     EXPECT_EQ (plugin->getName(), "Velorn");
     expectSameParametersInOrder (*plugin);
@@ -311,7 +323,7 @@ TEST (HostCheck, Vst3LoadsWithItsParametersLayoutsAndNoLatency)
 TEST (HostCheck, Lv2LoadsUnderItsUriWithItsParameters)
 {
     auto plugin = loadLv2();
-    ASSERT_NE (plugin, nullptr) << "could not load " << lv2Uri << " from " << VELORN_LV2_FOLDER;
+    ASSERT_NE (plugin, nullptr) << "could not load " << lv2Uri << " from " << lv2Folder();
 
     expectSameParameterSet (*plugin);
     expectDefaultsPassAudio (*plugin, 2);

@@ -132,6 +132,18 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
+    if (args.contains ("--help") || args.contains ("-h"))
+    {
+        std::cout << usageText;
+        return 0;
+    }
+
+    if (args.contains ("--version"))
+    {
+        std::cout << "velorn-render " << VELORN_VERSION << "\n";
+        return 0;
+    }
+
     try
     {
         const auto options = parseOptions (args);

@@ -9,6 +9,7 @@ const char* const usageText =
     "usage: velorn-render IN OUT [options]\n"
     "       velorn-render --demo OUT [options]\n"
     "       velorn-render --list-params [--plugin PATH_OR_URI]\n"
+    "       velorn-render --version | --help\n"
     "options:\n"
     "  --block N            block size (default 512)\n"
     "  --bits 24|32         output sample format (default 32-bit float)\n"

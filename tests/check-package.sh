@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build folder, unpacks it into a temporary
+# folder (no system install) and checks what it holds: the version, a valid
+# LV2 bundle, VST3 and LV2 binaries that load in a host, and the render tool.
+# usage: check-package.sh BUILD_DIR HOST_TESTS_BINARY LV2_URI VERSION_FILE
+set -euo pipefail
+build="$1"
+host_tests="$2"
+uri="$3"
+version="$(head -n 1 "$4")"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" || { cat "$work/cpack.log"; exit 1; }
+package="$(ls "$work/out"/velorn_*.deb)"
+echo "built $(basename "$package")"
+
+dpkg-deb --info "$package" | grep -q "^ Version: $version\$" || { echo "package version is not $version"; exit 1; }
+[ "$(basename "$package")" = "velorn_${version}_$(dpkg --print-architecture).deb" ] || { echo "unexpected package name"; exit 1; }
+
+dpkg-deb -x "$package" "$work/root"
+usr="$work/root/usr"
+
+LV2_PATH="$usr/lib/lv2" lv2info "$uri" | grep -q "Port 1:" || { echo "lv2info does not read the unpacked bundle"; exit 1; }
+
+VELORN_CHECK_VST3_BUNDLE="$usr/lib/vst3/Velorn.vst3" VELORN_CHECK_LV2_FOLDER="$usr/lib/lv2" \
+    "$host_tests" --gtest_filter='HostCheck.Vst3LoadsWithItsParametersLayoutsAndNoLatency:HostCheck.Lv2LoadsUnderItsUriWithItsParameters'
+
+[ "$("$usr/bin/velorn-render" --version)" = "velorn-render $version" ] || { echo "velorn-render --version is wrong"; exit 1; }
+[ -x "$usr/bin/velorn" ] || { echo "no standalone application"; exit 1; }
+[ -f "$usr/share/applications/velorn.desktop" ] || { echo "no desktop entry"; exit 1; }
+echo "package $version: unpacked bundles valid and loading"
