@@ -28,6 +28,7 @@ VELORN_CHECK_VST3_BUNDLE="$usr/lib/vst3/Velorn.vst3" VELORN_CHECK_LV2_FOLDER="$u
     "$host_tests" --gtest_filter='HostCheck.Vst3LoadsWithItsParametersLayoutsAndNoLatency:HostCheck.Lv2LoadsUnderItsUriWithItsParameters'
 
 [ "$("$usr/bin/velorn-render" --version)" = "velorn-render $version" ] || { echo "velorn-render --version is wrong"; exit 1; }
+"$usr/bin/velorn-render" --help | grep -q "^usage: velorn-render" || { echo "velorn-render --help prints no usage"; exit 1; }
 [ -x "$usr/bin/velorn" ] || { echo "no standalone application"; exit 1; }
 [ -f "$usr/share/applications/velorn.desktop" ] || { echo "no desktop entry"; exit 1; }
 echo "package $version: unpacked bundles valid and loading"
