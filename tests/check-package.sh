@@ -16,19 +16,24 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" || 
 package="$(ls "$work/out"/velorn_*.deb)"
 echo "built $(basename "$package")"
 
-dpkg-deb --info "$package" | grep -q "^ Version: $version\$" || { echo "package version is not $version"; exit 1; }
+info="$(dpkg-deb --info "$package")"
+grep -q "^ Version: $version\$" <<< "$info" || { echo "package version is not $version"; exit 1; }
 [ "$(basename "$package")" = "velorn_${version}_$(dpkg --print-architecture).deb" ] || { echo "unexpected package name"; exit 1; }
 
 dpkg-deb -x "$package" "$work/root"
 usr="$work/root/usr"
 
-LV2_PATH="$usr/lib/lv2" lv2info "$uri" | grep -q "Port 1:" || { echo "lv2info does not read the unpacked bundle"; exit 1; }
+# (Output captured first: grep -q would stop reading early, and pipefail
+# would count the writer's broken pipe as a failure.)
+lv2="$(LV2_PATH="$usr/lib/lv2" lv2info "$uri")"
+grep -q "Port 1:" <<< "$lv2" || { echo "lv2info does not read the unpacked bundle"; exit 1; }
 
 VELORN_CHECK_VST3_BUNDLE="$usr/lib/vst3/Velorn.vst3" VELORN_CHECK_LV2_FOLDER="$usr/lib/lv2" \
     "$host_tests" --gtest_filter='HostCheck.Vst3LoadsWithItsParametersLayoutsAndNoLatency:HostCheck.Lv2LoadsUnderItsUriWithItsParameters'
 
 [ "$("$usr/bin/velorn-render" --version)" = "velorn-render $version" ] || { echo "velorn-render --version is wrong"; exit 1; }
-"$usr/bin/velorn-render" --help | grep -q "^usage: velorn-render" || { echo "velorn-render --help prints no usage"; exit 1; }
+help="$("$usr/bin/velorn-render" --help)"
+grep -q "^usage: velorn-render" <<< "$help" || { echo "velorn-render --help prints no usage"; exit 1; }
 [ -x "$usr/bin/velorn" ] || { echo "no standalone application"; exit 1; }
 [ -f "$usr/share/applications/velorn.desktop" ] || { echo "no desktop entry"; exit 1; }
 echo "package $version: unpacked bundles valid and loading"
