@@ -3,7 +3,9 @@
 // processor in real time, once without the window and once with it on a
 // (virtual) display. The difference is the window's share of one core.
 //
-// usage: velorn_editor_load [seconds] [WIDTHxHEIGHT]   (default 10 s, 1600x760)
+// usage: velorn_editor_load [seconds] [WIDTHxHEIGHT] [silent]
+//        (default 10 s, 1600x760, noise at about -12 dBFS; "silent" plays zeros,
+//        as a host does with its transport stopped)
 
 #include "editor/PluginEditor.h"
 #include "../tests/TestSignals.h"
@@ -30,7 +32,7 @@ namespace
     class RealTimeAudio
     {
     public:
-        explicit RealTimeAudio (VelornAudioProcessor& p) : processor (p)
+        RealTimeAudio (VelornAudioProcessor& p, float amplitudeToPlay) : processor (p), amplitude (amplitudeToPlay)
         {
             thread = std::thread ([this] { run(); });
         }
@@ -46,7 +48,7 @@ namespace
         {
             constexpr int blockSize = 512;
             const auto period = std::chrono::microseconds (1'000'000 * blockSize / 48000);
-            const auto signal = velorn::test::noise (16 * blockSize, 0.4f, 11);
+            const auto signal = velorn::test::noise (16 * blockSize, amplitude, 11);
             juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
             auto next = std::chrono::steady_clock::now();
@@ -63,6 +65,7 @@ namespace
         }
 
         VelornAudioProcessor& processor;
+        const float amplitude;
         std::atomic<bool> running { true };
         std::thread thread;
     };
@@ -81,6 +84,7 @@ int main (int argc, char** argv)
     const auto size = juce::String (argc > 2 ? argv[2] : "1600x760");
     const auto width = size.upToFirstOccurrenceOf ("x", false, false).getIntValue();
     const auto height = size.fromFirstOccurrenceOf ("x", false, false).getIntValue();
+    const auto silent = argc > 3 && juce::String (argv[3]) == "silent";
 
     // A virtual display has no window manager to make these; JUCE needs them.
     velorn::test::createWindowManagerAtoms();
@@ -94,7 +98,7 @@ int main (int argc, char** argv)
     settingsFolder.getFile().createDirectory();
     setenv ("XDG_CONFIG_HOME", settingsFolder.getFile().getFullPathName().toRawUTF8(), 1);
 
-    RealTimeAudio audio (processor);
+    RealTimeAudio audio (processor, silent ? 0.0f : 0.4f);
     const auto withoutWindow = cpuShareOverLoop (seconds);
 
     auto editor = std::make_unique<VelornAudioProcessorEditor> (processor);
@@ -106,7 +110,7 @@ int main (int argc, char** argv)
     editor.reset();
     settingsFolder.getFile().deleteRecursively();
 
-    std::cout << "window " << width << "x" << height << ", " << seconds << " s each\n"
+    std::cout << "window " << width << "x" << height << ", " << seconds << " s each, " << (silent ? "silence" : "noise") << "\n"
               << "  CPU without the window: " << juce::String (100.0 * withoutWindow, 2) << " % of one core\n"
               << "  CPU with the window:    " << juce::String (100.0 * withWindow, 2) << " % of one core\n"
               << "  the window's share:     " << juce::String (100.0 * (withWindow - withoutWindow), 2) << " % of one core\n";

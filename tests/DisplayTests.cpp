@@ -599,3 +599,55 @@ TEST_F (GateDisplayTest, DrawsTheThresholdAndShadesWhereTheGateAttenuates)
     EXPECT_GT (between.getRed(), between.getGreen() + 30) << between.toDisplayString (true);
     EXPECT_GT (between.getRed(), between.getBlue() + 30) << between.toDisplayString (true);
 }
+
+//==============================================================================
+// An open window costs nothing while nothing moves.
+
+namespace
+{
+    /** A window that counts how often it paints behind a display. */
+    struct CountingWindow : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            g.fillAll (juce::Colours::black);
+        }
+
+        int paints = 0;
+    };
+}
+
+TEST (IdleDisplays, RepaintOnlyWhenTheirPictureChanges)
+{
+    VelornAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    CountingWindow window;
+    VelornEqDisplay eq (processor);
+    VelornGateDisplay gate (processor);
+    window.addAndMakeVisible (eq);
+    window.addAndMakeVisible (gate);
+    window.setSize (900, 500);
+    eq.setBounds (0, 0, 600, 240);
+    gate.setBounds (0, 260, 200, 120);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    // Silence until the spectrum has settled (it falls slowly).
+    playSine (processor, 1000.0, 0.0f, 48000.0, 200);
+    runMessageLoop (1500);
+    window.paints = 0;
+    runMessageLoop (500);
+    EXPECT_EQ (window.paints, 0);
+
+    // A parameter alone moves the markers; audio moves both pictures.
+    setParameter (processor, "mid1Gain", 6.0f);
+    runMessageLoop (200);
+    EXPECT_GT (window.paints, 0);
+
+    window.paints = 0;
+    playSine (processor, 1000.0, 0.3f, 48000.0, 20);
+    runMessageLoop (200);
+    EXPECT_GT (window.paints, 0);
+}

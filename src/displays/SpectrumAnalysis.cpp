@@ -66,6 +66,15 @@ Levels smoothAcrossBins (const Levels& l) noexcept
     return smoothed;
 }
 
+bool differ (const Levels& a, const Levels& b, float toleranceDb) noexcept
+{
+    for (size_t e = 0; e < a.size(); ++e)
+        if (std::abs (a[e] - b[e]) > toleranceDb)
+            return true;
+
+    return false;
+}
+
 void smoothInTime (Levels& shown, const Levels& fresh) noexcept
 {
     for (size_t e = 0; e < shown.size(); ++e)

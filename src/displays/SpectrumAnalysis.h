@@ -28,6 +28,9 @@ Levels binLevels (const float* magnitudes, double hostSampleRate) noexcept;
     the two bins at each end keep their level. */
 Levels smoothAcrossBins (const Levels& levels) noexcept;
 
+/** Whether two sets of levels differ visibly: by more than tolerance dB in any bin. */
+bool differ (const Levels& a, const Levels& b, float toleranceDb = 0.01f) noexcept;
+
 /** Moves the shown levels towards fresh ones: quickly (0.3) up, slowly (0.07) down. */
 void smoothInTime (Levels& shown, const Levels& fresh) noexcept;
 

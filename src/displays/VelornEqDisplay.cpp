@@ -100,8 +100,23 @@ VelornEqDisplay::~VelornEqDisplay()
 
 void VelornEqDisplay::timerCallback()
 {
+    // Nothing is redrawn while the picture would stay the same: a spectrum
+    // that has settled (silence, a stopped transport) and settings as drawn.
+    const auto shown = spectrumDb;
     updateSpectrum();
-    repaint();
+
+    if (spectrum::differ (shown, spectrumDb) || ! overlay.isValid() || ! (currentLayerKey (overlayKey.physicalScale) == overlayKey))
+        repaint();
+}
+
+VelornEqDisplay::LayerKey VelornEqDisplay::currentLayerKey (float physicalScale) const noexcept
+{
+    LayerKey key { getWidth(), getHeight(), physicalScale, audioProcessor.getSampleRate(), dragBand, {} };
+
+    for (size_t i = 0; i < settingSources.size(); ++i)
+        key.settings[i] = settingSources[i] != nullptr ? settingSources[i]->load (std::memory_order_relaxed) : 0.0f;
+
+    return key;
 }
 
 void VelornEqDisplay::updateSpectrum()
@@ -167,10 +182,7 @@ void VelornEqDisplay::paint (juce::Graphics& g)
             g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / physicalScale));
     };
 
-    LayerKey key { getWidth(), getHeight(), physicalScale, audioProcessor.getSampleRate(), dragBand, {} };
-
-    for (size_t i = 0; i < settingSources.size(); ++i)
-        key.settings[i] = settingSources[i] != nullptr ? settingSources[i]->load (std::memory_order_relaxed) : 0.0f;
+    const auto key = currentLayerKey (physicalScale);
 
     if (! underlay.isValid() || ! key.sameSizeAs (overlayKey))
         underlay = renderLayer ([&] (juce::Graphics& layer) { drawBackground (layer); drawGrid (layer, plot); });
@@ -340,6 +352,7 @@ void VelornEqDisplay::mouseDown (const juce::MouseEvent& e)
     if (dragBand < 0)
         return;
 
+    repaint();   // the marker under edit is highlighted
     const auto& b = bands[(size_t) dragBand];
 
     for (auto* onSwitch : { eqOn, b.on })
@@ -408,4 +421,5 @@ void VelornEqDisplay::mouseUp (const juce::MouseEvent&)
 
     dragBand = -1;
     qDragMode = false;
+    repaint();
 }

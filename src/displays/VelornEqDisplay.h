@@ -69,6 +69,7 @@ private:
         }
     };
 
+    LayerKey currentLayerKey (float physicalScale) const noexcept;
     velorn::SettingValues currentSettings() const noexcept;
     void drawBackground (juce::Graphics& g) const;
     bool isBandOn (int band) const noexcept;

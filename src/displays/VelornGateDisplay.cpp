@@ -4,6 +4,8 @@
 #include "editor/EditorFonts.h"
 #include "editor/Palette.h"
 
+#include <tuple>
+
 using namespace velorn;
 
 namespace
@@ -34,8 +36,15 @@ VelornGateDisplay::~VelornGateDisplay() = default;
 
 void VelornGateDisplay::timerCallback()
 {
+    // Redrawn only when the picture changes: new blocks in the rings, the
+    // read-outs or the threshold.
+    const auto shown = std::make_tuple (inputTrace, outputTrace, reductionTrace, reductionText(), shownGateOpen);
+    const auto shownThreshold = gateThreshold != nullptr ? gateThreshold->load() : 0.0f;
     updateTraces();
-    repaint();
+
+    if (shown != std::make_tuple (inputTrace, outputTrace, reductionTrace, reductionText(), shownGateOpen)
+        || shownThreshold != drawnThreshold)
+        repaint();
 }
 
 void VelornGateDisplay::updateTraces()
@@ -148,9 +157,10 @@ void VelornGateDisplay::paintFocusDressing (juce::Graphics& g, float w2, float h
         g.drawText (text, juce::Rectangle<float> (x * sx, captionTop, 160.0f * sx, 18.0f * sy), juce::Justification::centred, false);
 }
 
-void VelornGateDisplay::paintScope (juce::Graphics& g, juce::Rectangle<float> scope) const
+void VelornGateDisplay::paintScope (juce::Graphics& g, juce::Rectangle<float> scope)
 {
-    const auto threshold = std::pow (10.0f, 0.05f * (gateThreshold != nullptr ? gateThreshold->load() : 0.0f));
+    drawnThreshold = gateThreshold != nullptr ? gateThreshold->load() : 0.0f;
+    const auto threshold = std::pow (10.0f, 0.05f * drawnThreshold);
     const auto scale = gateScope::fullScale (inputTrace, threshold);
     const auto centre = scope.getY() + 0.5f * scope.getHeight() + 5.0f;
     const auto halfHeight = 0.34f * scope.getHeight();

@@ -41,7 +41,7 @@ public:
 private:
     void timerCallback() override;
     void paintFocusDressing (juce::Graphics& g, float w2, float h2) const;
-    void paintScope (juce::Graphics& g, juce::Rectangle<float> scope) const;
+    void paintScope (juce::Graphics& g, juce::Rectangle<float> scope);
 
     VelornAudioProcessor& audioProcessor;
     velorn::gateScope::Trace inputTrace {};
@@ -50,6 +50,8 @@ private:
     float shownGateGainDb = 0.0f;
     bool shownGateOpen = true;
     double lastClickTime = 0.0;
+    /** The threshold (dB) the last paint drew. */
+    float drawnThreshold = 0.0f;
 
     const std::atomic<float>* gateThreshold = nullptr;
 
