@@ -96,7 +96,9 @@ TEST (Soak, TenMinutesWithAutomationEveryBlockNeitherDriftsNorGoesDenormal)
             lastCycle.push_back (m);
 
         if (phase == cycleBlocks - 1)
+        {
             ASSERT_FALSE (hasSubnormal (p.getChannelStrip())) << "after the silence of cycle " << n / cycleBlocks;
+        }
     }
 
     // A long silence takes every decaying state through the range where
