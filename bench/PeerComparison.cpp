@@ -123,7 +123,11 @@ namespace
 
     std::function<float (int)> quietNoise (float amplitude)
     {
-        return [amplitude] (int n) { return amplitude * (float) ((std::uint32_t) (n * 1103515245u + 12345u) % 2001u) / 1000.0f - amplitude; };
+        return [amplitude] (int n)
+        {
+            const auto hashed = ((std::uint32_t) n * 1103515245u + 12345u) % 2001u;
+            return amplitude * (float) hashed / 1000.0f - amplitude;
+        };
     }
 
     /** A check that the processor does what its settings demand, or why not. */
@@ -289,7 +293,7 @@ int main (int argc, char** argv)
             std::vector<Proof> proofs;
             std::function<void (int)> beforeBlock;
             double ns = 0.0;
-            juce::String failure;
+            juce::String failure = {};
         };
 
         const auto nothing = [] (RenderHost&) {};

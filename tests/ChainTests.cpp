@@ -74,7 +74,9 @@ namespace
             ASSERT_EQ (strip.getCompReductionDb(), ref.compDb) << "block " << block;
 
             if (strip.getActiveSettings().gateOn != 0)
+            {
                 ASSERT_EQ (strip.isGateOpen(), ref.gateOpen) << "block " << block;
+            }
         }
 
         EXPECT_TRUE (bitIdentical (left, refLeft));

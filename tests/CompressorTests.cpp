@@ -81,8 +81,12 @@ TEST (Compressor, StereoLinkAppliesOneGainToBothChannels)
     f.processStereo (left, right);
 
     for (size_t i = 1; i < left.size(); i += 97)
+    {
         if (std::abs (leftIn[i]) > 0.1f)
+        {
             EXPECT_NEAR (left[i] / leftIn[i], right[i] / 0.001f, 1.0e-3f) << i;
+        }
+    }
 
     EXPECT_LT (right.back() / 0.001f, 0.6f);   // the quiet right channel is turned down with the loud left
 }

@@ -149,7 +149,7 @@ TEST_F (FlowTest, DoubleClicksOpenAndCloseFocusViews)
     auto& editor = *openedEditor;
     const auto doubleClickAt = [&editor] (float x, float y)
     {
-        editor.mouseDoubleClick (mouseEventAt (editor, { x * editor.getWidth() / 1600.0f, y * editor.getHeight() / 760.0f }, 2));
+        editor.mouseDoubleClick (mouseEventAt (editor, { x * (float) editor.getWidth() / 1600.0f, y * (float) editor.getHeight() / 760.0f }, 2));
     };
 
     // The painted EQ BANDS box, left of the first band column.

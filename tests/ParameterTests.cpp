@@ -120,7 +120,9 @@ TEST (Parameters, AutomationAndMeterAttributes)
         EXPECT_EQ (p.isMetaParameter(), isAnalyserFlag);
 
         if (isSetting)
+        {
             EXPECT_EQ (p.getCategory(), Category::genericParameter);
+        }
     }
 
     const std::pair<const char*, Category> meterCategories[] = {
