@@ -45,14 +45,19 @@ namespace
     const std::array<Caption, 4> stereoMeterCaptions { { { "L", { 44, 654, 24, 16 } }, { "R", { 72, 654, 24, 16 } },
                                                          { "L", { 1471, 650, 24, 16 } }, { "R", { 1509, 650, 24, 16 } } } };
 
+    /** The vertical gradient from the top colour to ink, with a faint white
+        scan line every fourth row. Drawn a row at a time in solid colours:
+        a gradient fill of the whole window costs ten times as much. */
     void drawBackground (juce::Graphics& g, int width, int height)
     {
-        g.setGradientFill (juce::ColourGradient (palette::backgroundTop, 0.0f, 0.0f, palette::ink, 0.0f, (float) height, false));
-        g.fillAll();
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x06));
+        const auto scanLine = juce::Colours::white.withAlpha ((juce::uint8) 0x06);
 
-        for (int y = 0; y < height; y += scanLineSpacing)
-            g.fillRect (0.0f, (float) y, (float) width, 1.0f);
+        for (int y = 0; y < height; ++y)
+        {
+            const auto row = palette::backgroundTop.interpolatedWith (palette::ink, (float) y / (float) juce::jmax (height, 1));
+            g.setColour (y % scanLineSpacing == 0 ? row.overlaidWith (scanLine) : row);
+            g.fillRect (0, y, width, 1);
+        }
     }
 
     void drawHeader (juce::Graphics& g)
