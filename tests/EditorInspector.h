@@ -7,8 +7,8 @@
 namespace velorn::test
 {
 
-/** Reaches the editor's children by their member names, the way the layout
-    and the callbacks name them, and runs its timer by hand. */
+/** Lets a test reach the editor's children under the names the editor's
+    own code gives them, read what its meters show, and run its timer by hand. */
 struct EditorInspector
 {
     VelornAudioProcessorEditor& editor;
