@@ -92,19 +92,29 @@ void VelornAudioProcessor::publishBlock (int numSamples, int usedChannels, float
     gateOpenMeter->setValue (0.0f);
 }
 
+void VelornAudioProcessor::addSpectrumConsumer()
+{
+    ++spectrumConsumers;
+    setSpectrumDisplayActive (true);
+}
+
+void VelornAudioProcessor::removeSpectrumConsumer()
+{
+    const auto remaining = juce::jmax (spectrumConsumers.load(), 1) - 1;
+    spectrumConsumers.store (remaining);
+    setSpectrumDisplayActive (remaining > 0);
+}
+
 void VelornAudioProcessor::setSpectrumDisplayActive (bool active)
 {
     spectrumDisplayActive = active;
 
-    if (auto* parameter = parameters.getParameter ("dspAnalyserActive"))
-    {
-        const auto target = active ? 1.0f : 0.0f;
+    const auto target = active ? 1.0f : 0.0f;
 
-        if (parameter->getValue() != target)
-        {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (target);
-            parameter->endChangeGesture();
-        }
+    if (analyserActiveFlag != nullptr && analyserActiveFlag->getValue() != target)
+    {
+        analyserActiveFlag->beginChangeGesture();
+        analyserActiveFlag->setValueNotifyingHost (target);
+        analyserActiveFlag->endChangeGesture();
     }
 }

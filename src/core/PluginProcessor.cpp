@@ -21,6 +21,7 @@ VelornAudioProcessor::VelornAudioProcessor()
     gainReductionMeter = parameters.getParameter ("gainReductionMeter");
     outputMeter = parameters.getParameter ("outputMeter");
     gateOpenMeter = parameters.getParameter ("gateOpenMeter");
+    analyserActiveFlag = parameters.getParameter ("dspAnalyserActive");
 
     for (auto* level : { &inputLevelDb, &outputLevelDb })
         for (auto& v : *level)

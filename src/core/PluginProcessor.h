@@ -42,9 +42,13 @@ public:
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    /** Called by an EQ display as it appears and goes; mirrored into the
-        host-visible "dspAnalyserActive" parameter. Message thread only. */
+    /** Mirrored into the host-visible "dspAnalyserActive" parameter. Message thread only. */
     void setSpectrumDisplayActive (bool active);
+
+    /** An EQ display opens or closes. The spectrum FIFO is fed, and the
+        analyser flag is on, while at least one is open. Message thread only. */
+    void addSpectrumConsumer();
+    void removeSpectrumConsumer();
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
@@ -93,6 +97,7 @@ private:
     juce::RangedAudioParameter* gainReductionMeter = nullptr;
     juce::RangedAudioParameter* outputMeter = nullptr;
     juce::RangedAudioParameter* gateOpenMeter = nullptr;
+    juce::RangedAudioParameter* analyserActiveFlag = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelornAudioProcessor)
 };

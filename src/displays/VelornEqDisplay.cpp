@@ -85,17 +85,13 @@ VelornEqDisplay::VelornEqDisplay (VelornAudioProcessor& processorToShow) : audio
 
     eqOn = parameters.getParameter ("eqOn");
 
-    ++audioProcessor.spectrumConsumers;
-    audioProcessor.setSpectrumDisplayActive (true);
+    audioProcessor.addSpectrumConsumer();
     startTimer (refreshIntervalMs);
 }
 
 VelornEqDisplay::~VelornEqDisplay()
 {
-    // The analyser stays active while another display of this processor still shows it.
-    auto& consumers = audioProcessor.spectrumConsumers;
-    consumers.store (juce::jmax (consumers.load(), 1) - 1);
-    audioProcessor.setSpectrumDisplayActive (consumers.load() > 0);
+    audioProcessor.removeSpectrumConsumer();
 }
 
 void VelornEqDisplay::timerCallback()
