@@ -1,6 +1,7 @@
 #include "EqResponse.h"
 
 #include "SpectrumAnalysis.h"
+#include "dsp/FastMath.h"
 #include "dsp/FilterDesign.h"
 
 #include <algorithm>
@@ -11,16 +12,10 @@ namespace velorn::eqResponse
 {
 namespace
 {
-    constexpr float shelfQ = 0.7071f;
     /** Cut filters and shelves are drawn no higher than this share of the rate. */
     constexpr float designLimit = 0.45f;
 
     bool isOn (float value) noexcept { return value >= 0.5f; }
-
-    float decibelsToGain (float decibels) noexcept
-    {
-        return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
-    }
 
     /** |H (e^jw)| of one section, evaluated in double as JUCE's filters do. */
     double sectionMagnitude (const BiquadCoefficients& c, double frequency, double sampleRate) noexcept
@@ -57,7 +52,7 @@ double magnitudeAt (const SettingValues& v, double frequency, double hostSampleR
         };
 
         if (isOn (v.lowOn))
-            m *= sectionMagnitude (FilterDesign::makeLowShelf (fs, limit (v.lowFreq), shelfQ, decibelsToGain (v.lowGain)), frequency, fs);
+            m *= sectionMagnitude (FilterDesign::makeLowShelf (fs, limit (v.lowFreq), FilterDesign::shelfQ, decibelsToGain (v.lowGain)), frequency, fs);
 
         peak (v.lowMidOn, v.lowMidFreq, v.lowMidQ, v.lowMidGain);
         peak (v.mid1On, v.mid1Freq, v.mid1Q, v.mid1Gain);
@@ -65,7 +60,7 @@ double magnitudeAt (const SettingValues& v, double frequency, double hostSampleR
         peak (v.highMidOn, v.highMidFreq, v.highMidQ, v.highMidGain);
 
         if (isOn (v.highOn))
-            m *= sectionMagnitude (FilterDesign::makeHighShelf (fs, limit (v.highFreq), shelfQ, decibelsToGain (v.highGain)), frequency, fs);
+            m *= sectionMagnitude (FilterDesign::makeHighShelf (fs, limit (v.highFreq), FilterDesign::shelfQ, decibelsToGain (v.highGain)), frequency, fs);
     }
 
     return m;

@@ -11,6 +11,9 @@ namespace velorn
     and return b0, b1, b2, a1, a2. */
 namespace FilterDesign
 {
+    /** The Q of the low and high shelves. */
+    constexpr float shelfQ = 0.7071f;
+
     /** Second-order Butterworth high-pass (Q = 1/sqrt 2, tan pre-warped). */
     BiquadCoefficients makeHighPass (double sampleRate, float frequency) noexcept;
 

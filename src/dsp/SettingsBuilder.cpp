@@ -11,7 +11,6 @@ namespace velorn
 namespace
 {
     constexpr double nyquistFraction = 0.45;
-    constexpr float shelfQ = 0.7071f;
     constexpr float gateDetectorSeconds = 0.05f;
     constexpr float minimumTimeMs = 0.01f;
     constexpr float maximumAutoGainDb = 9.0f;
@@ -35,6 +34,12 @@ float decibelsToGain (float decibels) noexcept
 float compressorAutoGainDb (float thresholdDb, float ratio) noexcept
 {
     return std::clamp ((1.0f - 1.0f / ratio) * thresholdDb * -0.5f, 0.0f, maximumAutoGainDb);
+}
+
+float compressorMakeupDb (float thresholdDb, float ratio, float makeupDb, bool autoGain) noexcept
+{
+    const auto automatic = autoGain ? compressorAutoGainDb (thresholdDb, ratio) : 0.0f;
+    return std::clamp (automatic + makeupDb, 0.0f, maximumMakeupDb);
 }
 
 KernelSettings buildKernelSettings (const SettingValues& v, double preparedSampleRate) noexcept
@@ -76,18 +81,16 @@ KernelSettings buildKernelSettings (const SettingValues& v, double preparedSampl
     s.compRatio = v.compRatio;
     s.compAttackCoef = onePoleCoefficient (v.compAttack, fsf);
     s.compReleaseCoef = onePoleCoefficient (v.compRelease, fsf);
-    const auto autoDb = isOn (v.compAutoGain) != 0 ? compressorAutoGainDb (s.compThresholdDb, s.compRatio) : 0.0f;
-    const auto makeupDb = std::clamp (autoDb + v.compMakeup, 0.0f, maximumMakeupDb);
-    s.makeupGain = decibelsToGain (makeupDb);
+    s.makeupGain = decibelsToGain (compressorMakeupDb (s.compThresholdDb, s.compRatio, v.compMakeup, isOn (v.compAutoGain) != 0));
 
     s.coefficients[lowCut] = FilterDesign::makeHighPass (fs, limitFrequency (v.highPass));
     s.coefficients[highCut] = FilterDesign::makeLowPass (fs, limitFrequency (v.lowPass));
-    s.coefficients[lowShelf] = FilterDesign::makeLowShelf (fs, limitFrequency (v.lowFreq), shelfQ, decibelsToGain (v.lowGain));
+    s.coefficients[lowShelf] = FilterDesign::makeLowShelf (fs, limitFrequency (v.lowFreq), FilterDesign::shelfQ, decibelsToGain (v.lowGain));
     s.coefficients[lowMid] = FilterDesign::makePeakFilter (fs, limitFrequency (v.lowMidFreq), v.lowMidQ, decibelsToGain (v.lowMidGain));
     s.coefficients[mid1] = FilterDesign::makePeakFilter (fs, limitFrequency (v.mid1Freq), v.mid1Q, decibelsToGain (v.mid1Gain));
     s.coefficients[mid2] = FilterDesign::makePeakFilter (fs, limitFrequency (v.mid2Freq), v.mid2Q, decibelsToGain (v.mid2Gain));
     s.coefficients[highMid] = FilterDesign::makePeakFilter (fs, limitFrequency (v.highMidFreq), v.highMidQ, decibelsToGain (v.highMidGain));
-    s.coefficients[highShelf] = FilterDesign::makeHighShelf (fs, limitFrequency (v.highFreq), shelfQ, decibelsToGain (v.highGain));
+    s.coefficients[highShelf] = FilterDesign::makeHighShelf (fs, limitFrequency (v.highFreq), FilterDesign::shelfQ, decibelsToGain (v.highGain));
 
     s.settingsChecksum = computeSettingsChecksum (s);
     return s;

@@ -14,4 +14,8 @@ KernelSettings buildKernelSettings (const SettingValues& values, double sampleRa
 /** The compressor's automatic make-up in dB for a threshold and ratio. */
 float compressorAutoGainDb (float thresholdDb, float ratio) noexcept;
 
+/** The make-up the compressor applies: the automatic part (when on) plus the
+    manual one, 0 to 24 dB. */
+float compressorMakeupDb (float thresholdDb, float ratio, float makeupDb, bool autoGain) noexcept;
+
 } // namespace velorn

@@ -2,15 +2,10 @@
 
 #include "dsp/SettingsBuilder.h"
 
-#include <algorithm>
-
 /** The compressor's static curve as the window draws it: input level to
-    output level in dB, make-up included. The processor uses the same
-    automatic make-up rule. */
+    output level in dB, with the make-up the compressor itself applies. */
 namespace velorn::transferCurve
 {
-
-constexpr float maximumMakeupDb = 24.0f;
 
 struct Settings
 {
@@ -20,11 +15,10 @@ struct Settings
     bool autoGain = true;
 };
 
-/** The automatic make-up (when on) plus the manual one, 0 to 24 dB. */
+/** The automatic make-up (when on) plus the manual one, 0 to 24 dB, as the compressor applies it. */
 inline float totalMakeupDb (const Settings& s) noexcept
 {
-    const auto automatic = s.autoGain ? compressorAutoGainDb (s.thresholdDb, s.ratio) : 0.0f;
-    return std::clamp (automatic + s.makeupDb, 0.0f, maximumMakeupDb);
+    return compressorMakeupDb (s.thresholdDb, s.ratio, s.makeupDb, s.autoGain);
 }
 
 /** The output level for an input level: above the threshold the ratio
