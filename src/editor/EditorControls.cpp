@@ -19,26 +19,20 @@ namespace
     constexpr int textBoxHeight = 20;
     constexpr int popupHoverTimeoutMs = 2000;
 
-    using PlainValues = std::initializer_list<std::pair<const char*, float>>;
+    using ParameterIds = std::initializer_list<const char*>;
 
-    // What each section's RESET writes, in order: the defaults, with the section switched off.
-    const PlainValues inputDefaults { { "inputGain", 0.0f }, { "phase", 0.0f } };
-    const PlainValues filterDefaults { { "highPass", 20.0f }, { "lowPass", 22000.0f }, { "highPassOn", 0.0f },
-                                       { "lowPassOn", 0.0f }, { "filtersOn", 0.0f } };
-    const PlainValues gateDefaults { { "gateThreshold", -45.0f }, { "gateRange", -60.0f }, { "gateAttack", 2.0f },
-                                     { "gateRelease", 180.0f }, { "gateOn", 0.0f } };
-    const PlainValues eqBandDefaults {
-        { "lowGain", 0.0f }, { "lowFreq", 100.0f }, { "lowMidFreq", 350.0f }, { "lowMidGain", 0.0f },
-        { "lowMidQ", 0.9f }, { "mid1Freq", 800.0f }, { "mid1Gain", 0.0f }, { "mid1Q", 2.0f },
-        { "mid2Freq", 1600.0f }, { "mid2Gain", 0.0f }, { "mid2Q", 2.0f }, { "highMidFreq", 3000.0f },
-        { "highMidGain", 0.0f }, { "highMidQ", 0.9f }, { "highFreq", 12000.0f }, { "highGain", 0.0f },
-        { "lowOn", 0.0f }, { "lowMidOn", 0.0f }, { "mid1On", 0.0f }, { "mid2On", 0.0f }, { "highMidOn", 0.0f },
-        { "highOn", 0.0f }, { "eqOn", 0.0f }
-    };
-    const PlainValues compDefaults { { "compThreshold", -18.0f }, { "compRatio", 4.0f }, { "compAttack", 10.0f },
-                                     { "compRelease", 150.0f }, { "compMakeup", 0.0f }, { "compAutoGain", 1.0f },
-                                     { "compressorOn", 0.0f } };
-    const PlainValues outputDefaults { { "outputGain", 0.0f }, { "bypass", 0.0f } };
+    // What each section's RESET returns to its default, in this order (every
+    // section switch defaults to off, so a reset also switches its section off).
+    const ParameterIds inputSettings { "inputGain", "phase" };
+    const ParameterIds filterSettings { "highPass", "lowPass", "highPassOn", "lowPassOn", "filtersOn" };
+    const ParameterIds gateSettings { "gateThreshold", "gateRange", "gateAttack", "gateRelease", "gateOn" };
+    const ParameterIds eqBandSettings { "lowGain", "lowFreq", "lowMidFreq", "lowMidGain", "lowMidQ", "mid1Freq",
+                                        "mid1Gain", "mid1Q", "mid2Freq", "mid2Gain", "mid2Q", "highMidFreq",
+                                        "highMidGain", "highMidQ", "highFreq", "highGain", "lowOn", "lowMidOn",
+                                        "mid1On", "mid2On", "highMidOn", "highOn", "eqOn" };
+    const ParameterIds compSettings { "compThreshold", "compRatio", "compAttack", "compRelease", "compMakeup",
+                                      "compAutoGain", "compressorOn" };
+    const ParameterIds outputSettings { "outputGain", "bypass" };
 }
 
 void VelornAudioProcessorEditor::addKnob (juce::Slider& knob, const char* parameterID, const char* label, const char* suffix)
@@ -196,47 +190,48 @@ void VelornAudioProcessorEditor::installControlCallbacks()
     highPassKnob.onDragStart = [this] { switchOn ("filtersOn"); switchOn ("highPassOn"); };
     lowPassKnob.onDragStart = [this] { switchOn ("filtersOn"); switchOn ("lowPassOn"); };
 
-    const auto resetTo = [this] (std::initializer_list<PlainValues> groups)
+    const auto resetToDefaults = [this] (std::initializer_list<ParameterIds> groups)
     {
-        std::vector<std::pair<const char*, float>> writes;
+        std::vector<juce::RangedAudioParameter*> toReset;
 
         for (const auto& group : groups)
-            writes.insert (writes.end(), group.begin(), group.end());
+            for (const auto* id : group)
+                if (auto* parameter = audioProcessor.parameters.getParameter (id))
+                    toReset.push_back (parameter);
 
-        return [this, writes]
+        return [this, toReset]
         {
-            for (const auto& [id, value] : writes)
-                applyParameterValue (id, value);
+            for (auto* parameter : toReset)
+                writeNormalisedValue (*parameter, parameter->getDefaultValue());
         };
     };
 
-    inputResetButton.onClick = resetTo ({ inputDefaults });
-    filterResetButton.onClick = resetTo ({ filterDefaults });
-    gateResetButton.onClick = resetTo ({ gateDefaults });
+    inputResetButton.onClick = resetToDefaults ({ inputSettings });
+    filterResetButton.onClick = resetToDefaults ({ filterSettings });
+    gateResetButton.onClick = resetToDefaults ({ gateSettings });
     // The EQ's reset covers its filters too.
-    eqResetButton.onClick = resetTo ({ filterDefaults, eqBandDefaults });
-    compResetButton.onClick = resetTo ({ compDefaults });
-    outputResetButton.onClick = resetTo ({ outputDefaults });
+    eqResetButton.onClick = resetToDefaults ({ filterSettings, eqBandSettings });
+    compResetButton.onClick = resetToDefaults ({ compSettings });
+    outputResetButton.onClick = resetToDefaults ({ outputSettings });
 }
 
 void VelornAudioProcessorEditor::applyParameterValue (const juce::String& parameterID, float plainValue)
 {
-    auto* parameter = audioProcessor.parameters.getParameter (parameterID);
+    if (auto* parameter = audioProcessor.parameters.getParameter (parameterID))
+        writeNormalisedValue (*parameter, parameter->convertTo0to1 (plainValue));
+}
 
-    if (parameter == nullptr)
-        return;
-
-    const auto normalised = parameter->convertTo0to1 (plainValue);
-
-    const auto current = parameter->getValue();
+void VelornAudioProcessorEditor::writeNormalisedValue (juce::RangedAudioParameter& parameter, float normalised)
+{
+    const auto current = parameter.getValue();
 
     if (! (current < normalised) && ! (normalised < current))
         return;
 
     const juce::ScopedValueSetter<bool> ownWrite (switchClicks.editorIsWriting, true);
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (normalised);
-    parameter->endChangeGesture();
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalised);
+    parameter.endChangeGesture();
 }
 
 void VelornAudioProcessorEditor::switchOn (const juce::String& parameterID)
