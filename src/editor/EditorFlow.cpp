@@ -98,7 +98,7 @@ void VelornAudioProcessorEditor::endFlowGesture()
 
 std::array<int, 3> VelornAudioProcessorEditor::getModuleOrder() const
 {
-    return flow::fromCode (juce::roundToInt (audioProcessor.parameters.getRawParameterValue ("moduleOrder")->load()));
+    return flow::fromCode (juce::roundToInt (moduleOrderValue->load()));
 }
 
 void VelornAudioProcessorEditor::setModuleOrder (const std::array<int, 3>& order)

@@ -165,7 +165,8 @@ private:
                                       { "lowOn", "lowMidOn", "mid1On", "mid2On", "highMidOn", "highOn",
                                         "compAutoGain", "highPassOn", "lowPassOn" } };
 
-    /** Plain values the painting reads, resolved once. */
+    /** Plain values the timer and the painting read, resolved once. */
+    const std::atomic<float>* moduleOrderValue = audioProcessor.parameters.getRawParameterValue ("moduleOrder");
     const std::atomic<float>* compThresholdValue = audioProcessor.parameters.getRawParameterValue ("compThreshold");
     const std::atomic<float>* compRatioValue = audioProcessor.parameters.getRawParameterValue ("compRatio");
     const std::atomic<float>* compMakeupValue = audioProcessor.parameters.getRawParameterValue ("compMakeup");

@@ -24,7 +24,12 @@ void VelornParameterField::configure (juce::AudioProcessorValueTreeState& stateT
 {
     state = &stateToUse;
     parameter = stateToUse.getParameter (parameterID);
-    enableParameterID = enableID;
+    enableValue = stateToUse.getRawParameterValue (enableID);
+
+    // A touch switches on the field's band and the EQ, or its section.
+    const auto sectionSwitch = juce::String (enableID);
+    const auto isEqBand = sectionSwitch != "gateOn" && sectionSwitch != "compressorOn";
+    switchesOnTouch = { isEqBand ? stateToUse.getParameter ("eqOn") : nullptr, stateToUse.getParameter (enableID) };
     display = displayToUse;
     colour = accent;
 
@@ -77,19 +82,9 @@ void VelornParameterField::updateText()
 
 void VelornParameterField::enableBand()
 {
-    if (state == nullptr)
-        return;
-
-    juce::StringArray ids;
-
-    if (enableParameterID != "gateOn" && enableParameterID != "compressorOn")
-        ids.add ("eqOn");
-
-    ids.add (enableParameterID);
-
-    for (const auto& id : ids)
+    for (auto* p : switchesOnTouch)
     {
-        if (auto* p = state->getParameter (id))
+        if (p != nullptr)
         {
             p->beginChangeGesture();
             p->setValueNotifyingHost (1.0f);
@@ -143,8 +138,7 @@ void VelornParameterField::resized()
 bool VelornParameterField::isEnabledByItsSwitch() const
 {
     // A field without an enable parameter is never dimmed.
-    const auto* value = state->getRawParameterValue (enableParameterID);
-    return value == nullptr || value->load() >= 0.5f;
+    return enableValue == nullptr || enableValue->load() >= 0.5f;
 }
 
 void VelornParameterField::timerCallback()

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+
 /** A small numeric read-out that also edits one parameter: dragged
     vertically, or typed into after a double-click. It dims while its band or
     section is off and switches that band or section on when touched. */
@@ -54,7 +56,8 @@ private:
 
     juce::AudioProcessorValueTreeState* state = nullptr;
     juce::RangedAudioParameter* parameter = nullptr;
-    juce::String enableParameterID;
+    const std::atomic<float>* enableValue = nullptr;
+    std::array<juce::RangedAudioParameter*, 2> switchesOnTouch {};
     Display display = Display::decibels;
     juce::Colour colour;
     float dragStartValue = 0.0f;
