@@ -4,6 +4,7 @@
 #include "EqResponse.h"
 #include "core/PluginProcessor.h"
 #include "editor/EditorFonts.h"
+#include "editor/Layers.h"
 #include "editor/Palette.h"
 
 using namespace velorn;
@@ -163,19 +164,9 @@ void VelornEqDisplay::paint (juce::Graphics& g)
     const auto plot = getLocalBounds().toFloat().reduced (1.0f).reduced (13.0f, 10.0f);
     const auto renderLayer = [this, physicalScale] (auto&& draw)
     {
-        juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * physicalScale)),
-                           juce::jmax (1, juce::roundToInt ((float) getHeight() * physicalScale)), true);
-        juce::Graphics layer (image);
-        layer.addTransform (juce::AffineTransform::scale (physicalScale));
-        draw (layer);
+        auto image = layers::make (juce::Image::ARGB, getWidth(), getHeight(), physicalScale);
+        layers::drawOnto (image, physicalScale, draw);
         return image;
-    };
-    const auto blit = [&g, physicalScale] (const juce::Image& image)
-    {
-        if (physicalScale == 1.0f)
-            g.drawImageAt (image, 0, 0);
-        else
-            g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / physicalScale));
     };
 
     const auto key = currentLayerKey (physicalScale);
@@ -188,9 +179,9 @@ void VelornEqDisplay::paint (juce::Graphics& g)
 
     overlayKey = key;
 
-    blit (underlay);
+    layers::drawBack (g, underlay, physicalScale);
     drawSpectrum (g, plot);
-    blit (overlay);
+    layers::drawBack (g, overlay, physicalScale);
 }
 
 void VelornEqDisplay::drawBackground (juce::Graphics& g) const

@@ -3,6 +3,7 @@
 #include "core/PluginProcessor.h"
 #include "editor/EditorFonts.h"
 #include "editor/Palette.h"
+#include "editor/Plates.h"
 
 #include <tuple>
 
@@ -139,10 +140,7 @@ void VelornGateDisplay::paintFocusDressing (juce::Graphics& g, float w2, float h
 
     // The square drawn is 30 pixels; the one that reacts to a press is 28 with the same corner.
     const auto close = closeSquare (w2 + 2.0f, h2 + 2.0f, 17.0f, 30.0f);
-    g.setColour (palette::ink.withAlpha ((juce::uint8) 0xB8));
-    g.fillRoundedRectangle (close, 5.0f);
-    g.setColour (palette::line.withAlpha ((juce::uint8) 0x94));
-    g.drawRoundedRectangle (close, 5.0f, 1.0f);
+    drawPlate (g, close, 5.0f, palette::ink.withAlpha ((juce::uint8) 0xB8), palette::line.withAlpha ((juce::uint8) 0x94));
     g.setColour (palette::text.withAlpha ((juce::uint8) 0xE0));
     g.setFont (editorFont (17.0f, false));
     g.drawText (juce::String::charToString ((juce::juce_wchar) 0x00D7), close, juce::Justification::centred, false);

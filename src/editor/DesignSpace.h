@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FocusSection.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -18,6 +20,51 @@ constexpr int maximumHeight = 1520;
 
 /** Left edges of the six band columns in the EQ focus view. */
 constexpr std::array<int, 6> eqFocusColumnX { 180, 390, 600, 810, 1020, 1230 };
+
+/** From design units to a window of the given size, x and y scaled apart. */
+inline juce::AffineTransform toWindow (int windowWidth, int windowHeight) noexcept
+{
+    return juce::AffineTransform::scale ((float) windowWidth / (float) width, (float) windowHeight / (float) height);
+}
+
+/** Box i of the flow strip in the header: 0 INPUT, 1 to 3 the flow buttons, 4 OUTPUT. */
+inline juce::Rectangle<float> flowStripBox (int i) noexcept
+{
+    return { 586.0f + 112.0f * (float) i, 18.0f, 90.0f, 31.0f };
+}
+
+/** The seven section boxes of the main view, and the focus view each opens. */
+struct SectionBox
+{
+    const char* title;
+    juce::Rectangle<float> area;
+    FocusSection focus;
+};
+
+inline const std::array<SectionBox, 7> sectionBoxes { {
+    { "INPUT", { 20, 95, 140, 635 }, FocusSection::input },
+    { "FREQUENCY RESPONSE", { 170, 95, 990, 305 }, FocusSection::eq },
+    { "EQ FILTERS", { 170, 410, 250, 320 }, FocusSection::filters },
+    { "GATE", { 430, 410, 220, 320 }, FocusSection::gate },
+    { "EQ BANDS", { 660, 410, 500, 320 }, FocusSection::eq },
+    { "VCA DYNAMICS", { 1170, 95, 260, 635 }, FocusSection::dynamics },
+    { "OUTPUT", { 1440, 95, 140, 635 }, FocusSection::output },
+} };
+
+/** The level meters: input left and right, output left and right; with a
+    mono input one wider meter on each side. */
+inline const std::array<juce::Rectangle<float>, 4> stereoMeters { { { 47, 402, 18, 245 }, { 75, 402, 18, 245 },
+                                                                     { 1472, 366, 22, 278 }, { 1510, 366, 22, 278 } } };
+inline const std::array<juce::Rectangle<float>, 2> monoMeters { { { 60, 402, 22, 245 }, { 1490, 366, 24, 278 } } };
+
+/** The close box of every focus view. */
+inline const juce::Rectangle<float> focusCloseBox { 1422, 103, 38, 38 };
+
+/** The compressor's reduction: its read-out and bar in the main view, and
+    the reduction panel of the dynamics focus view. */
+inline const juce::Rectangle<float> reductionReadout { 1315, 132, 96, 15 };
+inline const juce::Rectangle<float> reductionBar { 1396, 176, 8, 132 };
+inline const juce::Rectangle<float> dynamicsReductionPanel { 1110, 178, 230, 180 };
 
 /** The pixel bounds of design rectangle (x, y, w, h) in a window of the given
     size: each of the four values scaled and rounded on its own. */

@@ -12,12 +12,11 @@ namespace
 {
     /** A press that moves further than this is a drag, not a click. */
     constexpr float dragThresholdPixels = 6.0f;
-    constexpr float firstSlotX = 698.0f;
-    constexpr float slotSpacing = 112.0f;
 
+    /** Flow slot k (0 to 2) is the strip's box k + 1. */
     juce::Rectangle<float> flowSlot (int k)
     {
-        return { firstSlotX + slotSpacing * (float) k, 18.0f, 90.0f, 31.0f };
+        return design::flowStripBox (k + 1);
     }
 }
 
@@ -77,6 +76,8 @@ void VelornAudioProcessorEditor::dragFlowModule (const juce::MouseEvent& e)
 
     // Only x counts: the pointer may leave the header vertically.
     const auto sx = (float) getWidth() / (float) design::width;
+    const auto firstSlotX = flowSlot (0).getX();
+    const auto slotSpacing = flowSlot (1).getX() - firstSlotX;
     const auto target = juce::jlimit (0, 2, juce::roundToInt ((p.x / sx - firstSlotX) / slotSpacing));
 
     if (target == draggedFlowSlot)

@@ -6,6 +6,7 @@
 #include "DesignSpace.h"
 #include "EditorFonts.h"
 #include "Palette.h"
+#include "Plates.h"
 #include "TransferCurvePath.h"
 
 using namespace velorn;
@@ -36,24 +37,16 @@ namespace
         g.setFont (editorFont (10.0f, true));
         g.drawText ("DOUBLE-CLICK TO CLOSE", juce::Rectangle<float> (1010, 106, 210, 28), juce::Justification::centredRight, false);
 
-        const juce::Rectangle<float> closeBox (1422, 103, 38, 38);
-        g.setColour (palette::ink.withAlpha ((juce::uint8) 0xBD));
-        g.fillRoundedRectangle (closeBox, 6.0f);
-        g.setColour (palette::line.withAlpha ((juce::uint8) 0x9E));
-        g.drawRoundedRectangle (closeBox, 6.0f, 1.0f);
+        drawPlate (g, design::focusCloseBox, 6.0f, palette::ink.withAlpha ((juce::uint8) 0xBD), palette::line.withAlpha ((juce::uint8) 0x9E));
         g.setColour (palette::text);
         g.setFont (editorFont (20.0f, false));
-        g.drawText (juce::String::charToString ((juce::juce_wchar) 0x00D7), closeBox, juce::Justification::centred, false);
+        g.drawText (juce::String::charToString ((juce::juce_wchar) 0x00D7), design::focusCloseBox, juce::Justification::centred, false);
     }
 
     /** The enlarged curve and the frame of its reduction panel; the figures in it are live. */
     void drawDynamicsPlot (juce::Graphics& g, const transferCurve::Settings& curve)
     {
-        const juce::Rectangle<float> plate (230, 155, 1140, 230);
-        g.setColour (palette::ink.withAlpha ((juce::uint8) 0xE0));
-        g.fillRoundedRectangle (plate, 7.0f);
-        g.setColour (palette::amber.withAlpha ((juce::uint8) 0x47));
-        g.drawRoundedRectangle (plate, 7.0f, 1.0f);
+        drawPlate (g, { 230, 155, 1140, 230 }, 7.0f, palette::ink.withAlpha ((juce::uint8) 0xE0), palette::amber.withAlpha ((juce::uint8) 0x47));
 
         const std::array<float, 7> xs { 255, 391, 527, 662, 798, 934, 1070 };
         const std::array<float, 7> ys { 178, 208, 238, 268, 298, 328, 358 };
@@ -80,18 +73,14 @@ namespace
         g.setColour (palette::amber);
         g.strokePath (path, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
-        const juce::Rectangle<float> panel (1110, 178, 230, 180);
-        g.setColour (palette::panelLight.withAlpha ((juce::uint8) 0x85));
-        g.fillRoundedRectangle (panel, 5.0f);
-        g.setColour (palette::line.withAlpha ((juce::uint8) 0x4C));
-        g.drawRoundedRectangle (panel, 5.0f, 1.0f);
+        drawPlate (g, design::dynamicsReductionPanel, 5.0f, palette::panelLight.withAlpha ((juce::uint8) 0x85),
+                   palette::line.withAlpha ((juce::uint8) 0x4C));
     }
 }
 
 void VelornAudioProcessorEditor::drawFocusSurface (juce::Graphics& g, const SurfaceKey& key)
 {
-    g.addTransform (juce::AffineTransform::scale ((float) key.width / (float) design::width,
-                                                  (float) key.height / (float) design::height));
+    g.addTransform (design::toWindow (key.width, key.height));
     drawPanel (g, key.focus);
 
     if (key.focus == FocusSection::dynamics)

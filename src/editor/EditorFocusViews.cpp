@@ -7,28 +7,6 @@
 
 using namespace velorn;
 
-namespace
-{
-    /** Sections by their painted boxes, in the order a double-click tests them. */
-    struct SectionArea
-    {
-        juce::Rectangle<float> area;
-        FocusSection section;
-    };
-
-    const std::array<SectionArea, 7> sectionAreas { {
-        { { 20, 95, 140, 635 }, FocusSection::input },
-        { { 170, 410, 250, 320 }, FocusSection::filters },
-        { { 430, 410, 220, 320 }, FocusSection::gate },
-        { { 170, 95, 990, 305 }, FocusSection::eq },
-        { { 660, 410, 500, 320 }, FocusSection::eq },
-        { { 1170, 95, 260, 635 }, FocusSection::dynamics },
-        { { 1440, 95, 140, 635 }, FocusSection::output },
-    } };
-
-    const juce::Rectangle<float> closeBox { 1422, 103, 38, 38 };
-}
-
 bool VelornAudioProcessorEditor::hitsDesignRect (juce::Point<float> p, juce::Rectangle<float> design) const noexcept
 {
     const auto sx = (float) getWidth() / (float) design::width;
@@ -39,7 +17,7 @@ bool VelornAudioProcessorEditor::hitsDesignRect (juce::Point<float> p, juce::Rec
 
 bool VelornAudioProcessorEditor::hitsCloseBox (juce::Point<float> p) const noexcept
 {
-    return hitsDesignRect (p, closeBox);
+    return hitsDesignRect (p, design::focusCloseBox);
 }
 
 FocusSection VelornAudioProcessorEditor::sectionOf (const juce::Component* c) const noexcept
@@ -93,11 +71,11 @@ void VelornAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent& e)
     // A painted area: the section box under the pointer, if any.
     const auto p = e.getEventRelativeTo (this).position;
 
-    for (const auto& [area, section] : sectionAreas)
+    for (const auto& box : design::sectionBoxes)
     {
-        if (hitsDesignRect (p, area))
+        if (hitsDesignRect (p, box.area))
         {
-            setFocusSection (section);
+            setFocusSection (box.focus);
             return;
         }
     }

@@ -28,7 +28,10 @@ void VelornAudioProcessorEditor::placeMainView()
     const auto place = [this] (juce::Component& c, float x, float y, float w, float h) { c.setBounds (scaledBounds (x, y, w, h)); };
 
     for (size_t k = 0; k < flowButtons.size(); ++k)
-        place (flowButtons[k], 698.0f + 112.0f * (float) k, 18.0f, 90.0f, 31.0f);
+    {
+        const auto box = design::flowStripBox ((int) k + 1);
+        place (flowButtons[k], box.getX(), box.getY(), box.getWidth(), box.getHeight());
+    }
 
     place (inputGainKnob, 38, 162, 104, 112);
     place (phaseSwitch, 38, 306, 104, 34);

@@ -3,9 +3,11 @@
 
 #include "PluginEditor.h"
 
+#include "DesignSpace.h"
 #include "EditorFonts.h"
 #include "MeterScale.h"
 #include "Palette.h"
+#include "Plates.h"
 
 using namespace velorn;
 
@@ -19,7 +21,7 @@ void VelornAudioProcessorEditor::drawLiveReadouts (juce::Graphics& g, bool monoI
     const auto gr = reductionFigure();
     g.setColour (palette::text);
     g.setFont (editorFont (9.0f, true));
-    g.drawText (reductionReadout(), juce::Rectangle<float> (1315, 132, 96, 15),
+    g.drawText (reductionReadout(), design::reductionReadout,
                 juce::Justification::centredRight, false);
 
     g.setColour (palette::amber.withAlpha ((juce::uint8) 0xFA));
@@ -29,15 +31,15 @@ void VelornAudioProcessorEditor::drawLiveReadouts (juce::Graphics& g, bool monoI
 
     if (monoInput)
     {
-        drawMeter (g, { 60, 402, 22, 245 }, displayInputDb[0], palette::blue);
-        drawMeter (g, { 1490, 366, 24, 278 }, displayOutputDb[0], palette::green);
+        drawMeter (g, design::monoMeters[0], displayInputDb[0], palette::blue);
+        drawMeter (g, design::monoMeters[1], displayOutputDb[0], palette::green);
     }
     else
     {
-        drawMeter (g, { 47, 402, 18, 245 }, displayInputDb[0], palette::blue);
-        drawMeter (g, { 75, 402, 18, 245 }, displayInputDb[1], palette::blue);
-        drawMeter (g, { 1472, 366, 22, 278 }, displayOutputDb[0], palette::green);
-        drawMeter (g, { 1510, 366, 22, 278 }, displayOutputDb[1], palette::green);
+        drawMeter (g, design::stereoMeters[0], displayInputDb[0], palette::blue);
+        drawMeter (g, design::stereoMeters[1], displayInputDb[1], palette::blue);
+        drawMeter (g, design::stereoMeters[2], displayOutputDb[0], palette::green);
+        drawMeter (g, design::stereoMeters[3], displayOutputDb[1], palette::green);
     }
 }
 
@@ -51,11 +53,7 @@ void VelornAudioProcessorEditor::drawDynamicsReduction (juce::Graphics& g)
     g.setFont (editorFont (18.0f, true));
     g.drawText (juce::String (gr, 1) + " dB GR", juce::Rectangle<float> (1122, 210, 206, 28), juce::Justification::centred, false);
 
-    const juce::Rectangle<float> plate (1205, 246, 40, 94);
-    g.setColour (palette::ink.withAlpha ((juce::uint8) 0xF0));
-    g.fillRoundedRectangle (plate, 3.0f);
-    g.setColour (palette::line.withAlpha ((juce::uint8) 0x61));
-    g.drawRoundedRectangle (plate, 3.0f, 1.0f);
+    drawPlate (g, { 1205, 246, 40, 94 }, 3.0f, palette::ink.withAlpha ((juce::uint8) 0xF0), palette::line.withAlpha ((juce::uint8) 0x61));
 
     g.setColour (palette::amber.withAlpha ((juce::uint8) 0xFA));
 

@@ -5,6 +5,7 @@
 #include "PluginEditor.h"
 
 #include "DesignSpace.h"
+#include "Layers.h"
 #include "MeterScale.h"
 
 using namespace velorn;
@@ -15,22 +16,6 @@ namespace
 
     /** The flow buttons' texts, by module: gate, EQ with filters, compressor. */
     const std::array<const char*, 3> flowLabels { "GATE", "EQ + FILTERS", "VCA" };
-
-    /** Where the live read-outs are drawn, in design units, for their repaints. */
-    const std::array<juce::Rectangle<float>, 4> stereoMeterAreas { {
-        { 47, 402, 18, 245 }, { 75, 402, 18, 245 }, { 1472, 366, 22, 278 }, { 1510, 366, 22, 278 } } };
-    const std::array<juce::Rectangle<float>, 2> monoMeterAreas { { { 60, 402, 22, 245 }, { 1490, 366, 24, 278 } } };
-    const juce::Rectangle<float> reductionTextArea { 1315, 132, 96, 15 };
-    const juce::Rectangle<float> reductionBarArea { 1396, 176, 8, 132 };
-    const juce::Rectangle<float> dynamicsReductionArea { 1110, 178, 230, 180 };
-
-    void blit (juce::Graphics& g, const juce::Image& image, float physicalScale)
-    {
-        if (physicalScale == 1.0f)
-            g.drawImageAt (image, 0, 0);
-        else
-            g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / physicalScale));
-    }
 }
 
 float VelornAudioProcessorEditor::reductionFigure() const noexcept
@@ -74,25 +59,17 @@ LiveReadouts VelornAudioProcessorEditor::currentReadouts() const noexcept
 
 void VelornAudioProcessorEditor::refreshSurfaces (const SurfaceKey& key)
 {
-    const auto imageWidth = juce::jmax (1, juce::roundToInt ((float) key.width * key.physicalScale));
-    const auto imageHeight = juce::jmax (1, juce::roundToInt ((float) key.height * key.physicalScale));
     const auto newFrame = ! surfacesDrawn || ! key.sameFrameAs (surfaceKey);
 
     if (newFrame)
     {
-        frameSurface = juce::Image (juce::Image::RGB, imageWidth, imageHeight, false);
-        juce::Graphics g (frameSurface);
-        g.addTransform (juce::AffineTransform::scale (key.physicalScale));
-        drawFrameSurface (g, key);
+        frameSurface = layers::make (juce::Image::RGB, key.width, key.height, key.physicalScale);
+        layers::drawOnto (frameSurface, key.physicalScale, [&] (juce::Graphics& g) { drawFrameSurface (g, key); });
     }
 
     // The switches and the curve over a copy of the frame.
     mainSurface = frameSurface.createCopy();
-    {
-        juce::Graphics g (mainSurface);
-        g.addTransform (juce::AffineTransform::scale (key.physicalScale));
-        drawSettingsLayer (g, key);
-    }
+    layers::drawOnto (mainSurface, key.physicalScale, [&] (juce::Graphics& g) { drawSettingsLayer (g, key); });
 
     if (key.focus == FocusSection::none)
     {
@@ -100,10 +77,8 @@ void VelornAudioProcessorEditor::refreshSurfaces (const SurfaceKey& key)
     }
     else if (newFrame || ! key.sameFocusPanelAs (surfaceKey) || ! focusSurface.isValid())
     {
-        focusSurface = juce::Image (juce::Image::ARGB, imageWidth, imageHeight, true);
-        juce::Graphics g (focusSurface);
-        g.addTransform (juce::AffineTransform::scale (key.physicalScale));
-        drawFocusSurface (g, key);
+        focusSurface = layers::make (juce::Image::ARGB, key.width, key.height, key.physicalScale);
+        layers::drawOnto (focusSurface, key.physicalScale, [&] (juce::Graphics& g) { drawFocusSurface (g, key); });
     }
 
     surfaceKey = key;
@@ -118,10 +93,9 @@ void VelornAudioProcessorEditor::paint (juce::Graphics& g)
     if (! surfacesDrawn || key != surfaceKey)
         refreshSurfaces (key);
 
-    blit (g, mainSurface, physicalScale);
+    layers::drawBack (g, mainSurface, physicalScale);
 
-    const auto toDesign = juce::AffineTransform::scale ((float) getWidth() / (float) design::width,
-                                                        (float) getHeight() / (float) design::height);
+    const auto toDesign = design::toWindow (getWidth(), getHeight());
     {
         juce::Graphics::ScopedSaveState state (g);
         g.addTransform (toDesign);
@@ -131,7 +105,7 @@ void VelornAudioProcessorEditor::paint (juce::Graphics& g)
     if (focusSection == FocusSection::none)
         return;
 
-    blit (g, focusSurface, physicalScale);
+    layers::drawBack (g, focusSurface, physicalScale);
 
     if (focusSection == FocusSection::dynamics)
     {
@@ -152,25 +126,25 @@ void VelornAudioProcessorEditor::repaintChangedReadouts (const LiveReadouts& now
     if (audioProcessor.getTotalNumInputChannels() == 1)
     {
         if (now.litMeterSegments[0] != shownReadouts.litMeterSegments[0])
-            repaintDesign (monoMeterAreas[0]);
+            repaintDesign (design::monoMeters[0]);
 
         if (now.litMeterSegments[2] != shownReadouts.litMeterSegments[2])
-            repaintDesign (monoMeterAreas[1]);
+            repaintDesign (design::monoMeters[1]);
     }
     else
     {
-        for (size_t m = 0; m < stereoMeterAreas.size(); ++m)
+        for (size_t m = 0; m < design::stereoMeters.size(); ++m)
             if (now.litMeterSegments[m] != shownReadouts.litMeterSegments[m])
-                repaintDesign (stereoMeterAreas[m]);
+                repaintDesign (design::stereoMeters[m]);
     }
 
     if (now.reductionTenths != shownReadouts.reductionTenths || now.litReductionSegments != shownReadouts.litReductionSegments)
     {
-        repaintDesign (reductionTextArea);
-        repaintDesign (reductionBarArea);
+        repaintDesign (design::reductionReadout);
+        repaintDesign (design::reductionBar);
 
         if (focusSection == FocusSection::dynamics)
-            repaintDesign (dynamicsReductionArea);
+            repaintDesign (design::dynamicsReductionPanel);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "DesignSpace.h"
 #include "EditorFonts.h"
 #include "Palette.h"
+#include "Plates.h"
 #include "TransferCurvePath.h"
 
 using namespace velorn;
@@ -72,17 +73,14 @@ namespace
 
         g.setFont (editorFont (10.0f, true, 0.08f));
 
+        // Boxes 1 to 3 are the flow buttons'; between every two boxes an arrow.
         for (int i = 0; i <= 4; ++i)
         {
-            const auto x = 586.0f + 112.0f * (float) i;
+            const auto box = design::flowStripBox (i);
 
             if (i == 0 || i == 4)
             {
-                const juce::Rectangle<float> box (x, 18, 90, 31);
-                g.setColour (palette::panelLight.withAlpha ((juce::uint8) 0xC7));
-                g.fillRoundedRectangle (box, 4.0f);
-                g.setColour (palette::blue.withAlpha ((juce::uint8) 0x70));
-                g.drawRoundedRectangle (box, 4.0f, 1.0f);
+                drawPlate (g, box, 4.0f, palette::panelLight.withAlpha ((juce::uint8) 0xC7), palette::blue.withAlpha ((juce::uint8) 0x70));
                 g.setColour (palette::text);
                 g.drawText (i == 0 ? "INPUT" : "OUTPUT", box, juce::Justification::centred, false);
             }
@@ -90,7 +88,7 @@ namespace
             if (i < 4)
             {
                 g.setColour (palette::muted.withAlpha ((juce::uint8) 0xB2));
-                g.drawText (">", juce::Rectangle<float> (x + 94.0f, 22, 14, 23), juce::Justification::centred, false);
+                g.drawText (">", juce::Rectangle<float> (box.getX() + 94.0f, 22, 14, 23), juce::Justification::centred, false);
             }
         }
 
@@ -109,38 +107,16 @@ namespace
 
 namespace
 {
-    struct SectionBox
-    {
-        const char* title;
-        juce::Rectangle<float> area;
-    };
-
-    const std::array<SectionBox, 7> sectionBoxes { {
-        { "INPUT", { 20, 95, 140, 635 } },
-        { "FREQUENCY RESPONSE", { 170, 95, 990, 305 } },
-        { "EQ FILTERS", { 170, 410, 250, 320 } },
-        { "GATE", { 430, 410, 220, 320 } },
-        { "EQ BANDS", { 660, 410, 500, 320 } },
-        { "VCA DYNAMICS", { 1170, 95, 260, 635 } },
-        { "OUTPUT", { 1440, 95, 140, 635 } },
-    } };
-
     const juce::Rectangle<float> compressorPlot { 1203, 164, 194, 146 };
-
-    void toDesignSpace (juce::Graphics& g, const SurfaceKey& key)
-    {
-        g.addTransform (juce::AffineTransform::scale ((float) key.width / (float) design::width,
-                                                      (float) key.height / (float) design::height));
-    }
 }
 
 void VelornAudioProcessorEditor::drawFrameSurface (juce::Graphics& g, const SurfaceKey& key)
 {
     drawBackground (g, key.width, key.height);
-    toDesignSpace (g, key);
+    g.addTransform (design::toWindow (key.width, key.height));
     drawHeader (g);
 
-    for (const auto& box : sectionBoxes)
+    for (const auto& box : design::sectionBoxes)
         drawSectionBody (g, box.area);
 
     g.setColour (palette::ink.withAlpha ((juce::uint8) 0x4C));
@@ -163,13 +139,26 @@ void VelornAudioProcessorEditor::drawFrameSurface (juce::Graphics& g, const Surf
 
 void VelornAudioProcessorEditor::drawSettingsLayer (juce::Graphics& g, const SurfaceKey& key)
 {
-    toDesignSpace (g, key);
-    const std::array<bool, 7> active { true, eqOnSwitch.getToggleState(), filtersOnSwitch.getToggleState(),
-                                       gateOnSwitch.getToggleState(), eqOnSwitch.getToggleState(),
-                                       compressorOnSwitch.getToggleState(), true };
+    g.addTransform (design::toWindow (key.width, key.height));
+    // INPUT and OUTPUT are always drawn on.
+    const auto isOn = [this] (FocusSection section)
+    {
+        switch (section)
+        {
+            case FocusSection::eq:       return eqOnSwitch.getToggleState();
+            case FocusSection::filters:  return filtersOnSwitch.getToggleState();
+            case FocusSection::gate:     return gateOnSwitch.getToggleState();
+            case FocusSection::dynamics: return compressorOnSwitch.getToggleState();
+            case FocusSection::input:
+            case FocusSection::output:
+            case FocusSection::none:     break;
+        }
 
-    for (size_t i = 0; i < sectionBoxes.size(); ++i)
-        drawSectionHeading (g, sectionBoxes[i].area, sectionBoxes[i].title, active[i]);
+        return true;
+    };
+
+    for (const auto& box : design::sectionBoxes)
+        drawSectionHeading (g, box.area, box.title, isOn (box.focus));
 
     drawBandColumns (g);
     drawCompressorCurve (g, key.curve);
@@ -199,11 +188,7 @@ void VelornAudioProcessorEditor::drawBandColumns (juce::Graphics& g)
 
 void VelornAudioProcessorEditor::drawCompressorGrid (juce::Graphics& g)
 {
-    const juce::Rectangle<float> plate (1187, 150, 226, 174);
-    g.setColour (palette::ink.withAlpha ((juce::uint8) 0xEB));
-    g.fillRoundedRectangle (plate, 4.0f);
-    g.setColour (palette::line.withAlpha ((juce::uint8) 0x57));
-    g.drawRoundedRectangle (plate, 4.0f, 1.0f);
+    drawPlate (g, { 1187, 150, 226, 174 }, 4.0f, palette::ink.withAlpha ((juce::uint8) 0xEB), palette::line.withAlpha ((juce::uint8) 0x57));
 
     g.setColour (palette::line.withAlpha ((juce::uint8) 0x33));
 
@@ -228,7 +213,7 @@ void VelornAudioProcessorEditor::drawCompressorCurve (juce::Graphics& g, const t
     // The reduction bar's plate and caption lie over the curve's end; the
     // read-out and the bar's segments are live.
     g.setColour (palette::ink);
-    g.fillRoundedRectangle (1396.0f, 176.0f, 8.0f, 132.0f, 2.0f);
+    g.fillRoundedRectangle (design::reductionBar, 2.0f);
 
     g.setColour (palette::muted);
     g.setFont (editorFont (7.5f, true));
