@@ -38,6 +38,19 @@ namespace
                 values.*(field.member) = value;
     }
 
+    /** A sine on every channel of a buffer, continuing from phase (kept within one turn). */
+    void fillWithSine (juce::AudioBuffer<float>& buffer, double& phase, double frequency, float amplitude, double sampleRate)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto x = amplitude * (float) std::sin (phase);
+            phase = std::fmod (phase + 2.0 * pi * frequency / sampleRate, 2.0 * pi);
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                buffer.setSample (c, i, x);
+        }
+    }
+
     /** Gain in dB that the processor gives a steady sine once settled: the
         output's RMS over one second (a whole number of cycles) against the input's. */
     double measuredGainDb (VelornAudioProcessor& processor, double frequency, double sampleRate)
@@ -51,14 +64,7 @@ namespace
 
         for (int block = 0; block < 2 * blocksPerSecond; ++block)
         {
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const auto x = amplitude * (float) std::sin (phase);
-                phase = std::fmod (phase + 2.0 * pi * frequency / sampleRate, 2.0 * pi);
-                buffer.setSample (0, i, x);
-                buffer.setSample (1, i, x);
-            }
-
+            fillWithSine (buffer, phase, frequency, amplitude, sampleRate);
             processor.processBlock (buffer, midi);
 
             if (block >= blocksPerSecond)
@@ -79,14 +85,7 @@ namespace
 
         for (int block = 0; block < blocks; ++block)
         {
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-            {
-                const auto x = amplitude * (float) std::sin (phase);
-                phase += 2.0 * pi * frequency / sampleRate;
-                buffer.setSample (0, i, x);
-                buffer.setSample (1, i, x);
-            }
-
+            fillWithSine (buffer, phase, frequency, amplitude, sampleRate);
             processor.processBlock (buffer, midi);
         }
     }

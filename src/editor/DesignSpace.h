@@ -33,6 +33,9 @@ inline juce::Rectangle<float> flowStripBox (int i) noexcept
     return { 586.0f + 112.0f * (float) i, 18.0f, 90.0f, 31.0f };
 }
 
+/** The six EQ bands' names, low to high, as the band columns and the EQ focus view show them. */
+inline constexpr std::array<const char*, 6> bandNames { "LOW", "LOW MID", "MID 1", "MID 2", "HIGH MID", "HIGH" };
+
 /** The seven section boxes of the main view, and the focus view each opens. */
 struct SectionBox
 {

@@ -15,7 +15,6 @@ namespace
 {
     /** Titles by focus section. */
     const std::array<const char*, 7> sectionTitles { "", "INPUT", "FILTERS", "GATE", "GRAPHIC EQ", "VCA DYNAMICS", "OUTPUT" };
-    const std::array<const char*, 6> bandNames { "LOW", "LOW MID", "MID 1", "MID 2", "HIGH MID", "HIGH" };
 
     void drawPanel (juce::Graphics& g, FocusSection focus)
     {
@@ -103,9 +102,9 @@ void VelornAudioProcessorEditor::drawFocusSurface (juce::Graphics& g, const Surf
             caption ("HIGH CUT", { 895, 555, 300, 20 });
             break;
         case FocusSection::eq:
-            for (size_t b = 0; b < bandNames.size(); ++b)
+            for (size_t b = 0; b < design::bandNames.size(); ++b)
             {
-                auto text = juce::String (bandNames[b]);
+                auto text = juce::String (design::bandNames[b]);
 
                 if (b >= 1 && b <= 4)
                     text << "  /  Q " << juce::String (key.midBandQs[b - 1], 2);

@@ -18,7 +18,6 @@ namespace
 {
     constexpr int scanLineSpacing = 4;
 
-    const std::array<const char*, 6> bandNames { "LOW", "LOW MID", "MID 1", "MID 2", "HIGH MID", "HIGH" };
 
     struct Caption
     {
@@ -180,7 +179,7 @@ void VelornAudioProcessorEditor::drawBandColumns (juce::Graphics& g)
         g.setColour (on ? colour.withAlpha ((juce::uint8) 0x6B) : palette::line.withAlpha ((juce::uint8) 0x33));
         g.drawRoundedRectangle (plate, 3.0f, 1.0f);
         g.setColour (on ? colour : palette::muted.withAlpha ((juce::uint8) 0xB8));
-        g.drawText (bandNames[b], juce::Rectangle<float> (x, 452, 76, 28), juce::Justification::centred, false);
+        g.drawText (design::bandNames[b], juce::Rectangle<float> (x, 452, 76, 28), juce::Justification::centred, false);
         g.setColour (on ? colour.withAlpha ((juce::uint8) 0xEB) : palette::muted.withAlpha ((juce::uint8) 0x61));
         g.fillRoundedRectangle (x + 15.0f, 511.0f, 46.0f, 2.0f, 1.0f);
     }
