@@ -59,7 +59,7 @@ LiveReadouts VelornAudioProcessorEditor::currentReadouts() const noexcept
 
 void VelornAudioProcessorEditor::refreshSurfaces (const SurfaceKey& key)
 {
-    const auto newFrame = ! surfacesDrawn || ! key.sameFrameAs (surfaceKey);
+    const auto newFrame = ! frameSurface.isValid() || ! key.sameFrameAs (surfaceKey);
 
     if (newFrame)
     {
@@ -82,7 +82,6 @@ void VelornAudioProcessorEditor::refreshSurfaces (const SurfaceKey& key)
     }
 
     surfaceKey = key;
-    surfacesDrawn = true;
 }
 
 void VelornAudioProcessorEditor::paint (juce::Graphics& g)
@@ -90,7 +89,7 @@ void VelornAudioProcessorEditor::paint (juce::Graphics& g)
     const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto key = currentSurfaceKey (physicalScale);
 
-    if (! surfacesDrawn || key != surfaceKey)
+    if (! mainSurface.isValid() || key != surfaceKey)
         refreshSurfaces (key);
 
     layers::drawBack (g, mainSurface, physicalScale);
@@ -189,9 +188,9 @@ void VelornAudioProcessorEditor::timerCallback()
     // The whole window when what the surfaces show has changed; otherwise
     // only the read-outs whose picture differs.
     const auto readouts = currentReadouts();
-    auto key = currentSurfaceKey (surfaceKey.physicalScale);
+    const auto key = currentSurfaceKey (surfaceKey.physicalScale);
 
-    if (! surfacesDrawn || key != surfaceKey)
+    if (! mainSurface.isValid() || key != surfaceKey)
         repaint();
     else
         repaintChangedReadouts (readouts);

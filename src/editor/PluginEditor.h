@@ -179,7 +179,6 @@ private:
         the main view, and the focus panel over it. */
     juce::Image frameSurface, mainSurface, focusSurface;
     velorn::SurfaceKey surfaceKey;
-    bool surfacesDrawn = false;
     velorn::LiveReadouts shownReadouts;
 
     /** Shows the displays' tooltips inside the window. */
