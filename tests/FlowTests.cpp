@@ -183,6 +183,21 @@ TEST_F (FlowTest, DoubleClicksOpenAndCloseFocusViews)
     EXPECT_EQ (editor.getFocusSection(), FocusSection::none);
 }
 
+TEST_F (FlowTest, TheGateViewsHeaderControlsLieAboveTheEnlargedDisplay)
+{
+    openedEditor->setFocusSection (FocusSection::gate);
+    auto& display = inspect()["gateDisplay"];
+    auto& children = openedEditor->getChildren();
+
+    for (const auto* name : { "gateResetButton", "gateOnSwitch" })
+    {
+        auto& control = inspect()[name];
+        EXPECT_TRUE (control.isVisible()) << name;
+        EXPECT_TRUE (display.getBounds().contains (control.getBounds())) << name;
+        EXPECT_GT (children.indexOf (&control), children.indexOf (&display)) << name;
+    }
+}
+
 TEST_F (FlowTest, GateDisplayTogglesTheGateViewAndReturnsToItsPlace)
 {
     auto& display = dynamic_cast<VelornGateDisplay&> (inspect()["gateDisplay"]);

@@ -92,8 +92,10 @@ void VelornAudioProcessorEditor::setFocusSection (FocusSection newSection)
     updateFocusVisibility();
     resized();
 
+    // The enlarged gate display covers the panel; its section's switch, RESET,
+    // knobs and fields go above it, or they could be neither seen nor clicked.
     if (newSection == FocusSection::gate)
-        for (auto* c : std::initializer_list<juce::Component*> { &gateDisplay, &gateOnSwitch, &gateThresholdKnob,
+        for (auto* c : std::initializer_list<juce::Component*> { &gateDisplay, &gateOnSwitch, &gateResetButton, &gateThresholdKnob,
                                                                  &gateRangeKnob, &gateAttackKnob, &gateReleaseKnob,
                                                                  &gateFields[0], &gateFields[1], &gateFields[2], &gateFields[3] })
             c->toFront (false);
