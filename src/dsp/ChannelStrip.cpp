@@ -23,33 +23,50 @@ namespace
 
     std::int32_t asSwitch (std::int32_t value) noexcept { return value != 0 ? 1 : 0; }
 
-    float maxOfLanes (Float4 v, float peak) noexcept
+    /** The largest of a set does not depend on the order it is taken in, so
+        four running maxima of four lanes each give the same result as one
+        sample after the other, and do not wait on each other. */
+    struct Peaks
     {
-        for (int i = 0; i < 4; ++i)
-            peak = std::max (peak, v[i]);
+        explicit Peaks (float start) noexcept : lanes { splat4 (start), splat4 (start), splat4 (start), splat4 (start) } {}
 
-        return peak;
-    }
-
-    /** Scales a block by a gain and returns the largest magnitude seen, taken
-        before the gain (measureBefore) or after it. The largest of a set does
-        not depend on the order it is taken in, so four lanes give the same
-        result as one sample after the other. */
-    float scaleAndMeasure (float* samples, int numSamples, float gain, bool measureBefore, float peak) noexcept
-    {
-        const auto g = splat4 (gain);
-        auto peaks = splat4 (peak);
-        int i = 0;
-
-        for (; i + 4 <= numSamples; i += 4)
+        float largest() const noexcept
         {
-            const auto x = load4 (samples + i);
-            const auto y = x * g;
-            peaks = max4 (peaks, abs4 (measureBefore ? x : y));
-            store4 (samples + i, y);
+            auto peak = max4 (max4 (lanes[0], lanes[1]), max4 (lanes[2], lanes[3]));
+            auto result = peak[0];
+
+            for (int i = 1; i < 4; ++i)
+                result = std::max (result, peak[i]);
+
+            return result;
         }
 
-        peak = maxOfLanes (peaks, peak);
+        std::array<Float4, 4> lanes;
+    };
+
+    constexpr int samplesPerRound = 16;
+
+    /** Scales a block by a gain and returns the largest magnitude seen, taken
+        before the gain (measureBefore) or after it. */
+    template <bool measureBefore>
+    float scaleAndMeasure (float* samples, int numSamples, float gain, float peak) noexcept
+    {
+        const auto g = splat4 (gain);
+        Peaks peaks (peak);
+        int i = 0;
+
+        for (; i + samplesPerRound <= numSamples; i += samplesPerRound)
+        {
+            for (size_t k = 0; k < 4; ++k)
+            {
+                const auto x = load4 (samples + i + 4 * (int) k);
+                const auto y = x * g;
+                peaks.lanes[k] = max4 (peaks.lanes[k], abs4 (measureBefore ? x : y));
+                store4 (samples + i + 4 * (int) k, y);
+            }
+        }
+
+        peak = peaks.largest();
 
         for (; i < numSamples; ++i)
         {
@@ -64,13 +81,14 @@ namespace
 
     float peakOf (const float* samples, int numSamples, float peak) noexcept
     {
-        auto peaks = splat4 (peak);
+        Peaks peaks (peak);
         int i = 0;
 
-        for (; i + 4 <= numSamples; i += 4)
-            peaks = max4 (peaks, abs4 (load4 (samples + i)));
+        for (; i + samplesPerRound <= numSamples; i += samplesPerRound)
+            for (size_t k = 0; k < 4; ++k)
+                peaks.lanes[k] = max4 (peaks.lanes[k], abs4 (load4 (samples + i + 4 * (int) k)));
 
-        peak = maxOfLanes (peaks, peak);
+        peak = peaks.largest();
 
         for (; i < numSamples; ++i)
             peak = std::max (peak, std::abs (samples[i]));
@@ -248,12 +266,12 @@ void ChannelStrip::processBypass (float* left, float* right, int numSamples) noe
 void ChannelStrip::runInputStage (float* samples, int numSamples) noexcept
 {
     const auto g = activeSettings.phase != 0 ? -activeSettings.inputGain : activeSettings.inputGain;
-    blockInputPeak = scaleAndMeasure (samples, numSamples, g, true, blockInputPeak);
+    blockInputPeak = scaleAndMeasure<true> (samples, numSamples, g, blockInputPeak);
 }
 
 void ChannelStrip::runOutputStage (float* samples, int channel, int numSamples) noexcept
 {
-    const auto peak = scaleAndMeasure (samples, numSamples, activeSettings.outputGain, false, 0.0f);
+    const auto peak = scaleAndMeasure<false> (samples, numSamples, activeSettings.outputGain, 0.0f);
     outputChannelPeak[(size_t) channel] = peak;
     blockOutputPeak = std::max (blockOutputPeak, peak);
 }

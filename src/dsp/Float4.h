@@ -33,7 +33,8 @@ inline Float4 splat4 (float v) noexcept { return v - Float4 {}; }
 /** std::abs lane by lane: the sign bit cleared. */
 inline Float4 abs4 (Float4 v) noexcept { return (Float4) ((Int4) v & 0x7fffffff); }
 
-/** std::max (peak, a) lane by lane: a NaN in a never replaces the peak. */
-inline Float4 max4 (Float4 peak, Float4 a) noexcept { return select (peak < a, a, peak); }
+/** std::max (peak, a) lane by lane: a NaN in a never replaces the peak.
+    Written as a comparison and choice so that it compiles to one maxps. */
+inline Float4 max4 (Float4 peak, Float4 a) noexcept { return peak < a ? a : peak; }
 
 } // namespace velorn
