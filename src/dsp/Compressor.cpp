@@ -24,29 +24,50 @@ namespace
     {
         float thresholdDb, ratio;
 
-        float target (float peak) const noexcept
+        /** The level in dB of a peak. */
+        static float levelOf (float peak) noexcept { return fastGainToDb (std::max (peak, minimumLevel)); }
+
+        static Float4 levelOf (Float4 peak) noexcept { return fastGainToDb (max4 (peak, splat4 (minimumLevel))); }
+
+        /** The gain change in octaves (log2) at a level, limited to [-24, 8]. */
+        float exponentAt (float levelDb) const noexcept
         {
-            const auto levelDb = fastGainToDb (std::max (peak, minimumLevel));
             const auto d = levelDb > thresholdDb
                                ? (thresholdDb + (levelDb - thresholdDb) / ratio - levelDb) * log2Of10Over20
                                : 0.0f;
-            return fastExp2 (std::clamp (d, -24.0f, 8.0f));
+            return std::clamp (d, -24.0f, 8.0f);
         }
 
-        /** target() for four peaks, with std::max, std::clamp and the knee's
-            choice written as the same comparisons lane by lane. */
-        Float4 target (Float4 peak) const noexcept
+        /** exponentAt() for four levels, with the knee's choice and std::clamp
+            written as the same comparisons lane by lane. */
+        Float4 exponentAt (Float4 levelDb) const noexcept
         {
-            const auto floor = splat4 (minimumLevel);
-            const auto levelDb = fastGainToDb (max4 (peak, floor));
             const auto above = levelDb > thresholdDb;
             const auto d = select (above, (thresholdDb + (levelDb - thresholdDb) / ratio - levelDb) * log2Of10Over20, Float4 {});
             const auto low = splat4 (-24.0f), high = splat4 (8.0f);
-            return fastExp2 (select (d < low, low, select (high < d, high, d)));
+            return select (d < low, low, select (high < d, high, d));
         }
     };
 
-    /** The gain computer's targets for a chunk, four at a time. */
+    /** Applies step to the n values of io in place, four at a time where it
+        can, and one at a time for the rest. */
+    template <class Step>
+    void inPlace (float* io, int n, Step step) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= n; i += 4)
+            store4 (io + i, step (load4 (io + i)));
+
+        for (; i < n; ++i)
+            io[i] = step (io[i]);
+    }
+
+    /** The gain computer's targets for a chunk, in three passes: the levels,
+        the gain changes, then the linear gains. Each of the three is a short
+        chain of dependent operations on four samples; written as one long
+        chain, the core could work on fewer samples at a time, and the whole
+        took nearly twice as long. */
     void computeTargets (const GainComputer& computer, const float* l, const float* r, float* targets, int n) noexcept
     {
         int i = 0;
@@ -56,15 +77,16 @@ namespace
             auto peak = abs4 (load4 (l + i));
 
             if (r != nullptr)
-            {
                 peak = max4 (peak, abs4 (load4 (r + i)));
-            }
 
-            store4 (targets + i, computer.target (peak));
+            store4 (targets + i, GainComputer::levelOf (peak));
         }
 
         for (; i < n; ++i)
-            targets[i] = computer.target (r != nullptr ? std::max (std::abs (l[i]), std::abs (r[i])) : std::abs (l[i]));
+            targets[i] = GainComputer::levelOf (r != nullptr ? std::max (std::abs (l[i]), std::abs (r[i])) : std::abs (l[i]));
+
+        inPlace (targets, n, [&computer] (auto levelDb) { return computer.exponentAt (levelDb); });
+        inPlace (targets, n, [] (auto exponent) { return fastExp2 (exponent); });
     }
 
     float glideMakeup (float smoothed, float targetGain) noexcept
