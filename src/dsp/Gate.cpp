@@ -55,7 +55,7 @@ namespace
             state.gateGain = g;
         }
 
-        const GateParameters& gate;
+        const GateParameters gate;   // a copy: the stores of gated samples cannot alias it
         const float detectorInput, releaseInput, attackInput;
         float e, g;
         float target = 1.0f;
