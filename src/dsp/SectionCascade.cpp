@@ -1,10 +1,100 @@
 #include "SectionCascade.h"
 
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
 namespace velorn
 {
 namespace
 {
     constexpr std::int32_t unusedLane = 1 << 28;
+
+    /** Stereo blocks are run as interleaved frames, this many at a time. */
+    constexpr int interleavedFrames = 512;
+
+    using Float2 = float __attribute__ ((vector_size (8)));
+
+    /** The samples of one or two channels in their own buffers. */
+    template <int channels>
+    struct SeparateChannels
+    {
+        /** Sample t of each channel in the top lanes, where it enters section 0. */
+        Float4 fresh (int t) const noexcept
+        {
+            Float4 v {};
+
+            for (int c = 0; c < channels; ++c)
+                v[4 - channels + c] = io[c][t];
+
+            return v;
+        }
+
+        /** Lanes lane... of v are the last section's output of sample f. */
+        template <int lane>
+        void giveOut (int f, Float4 v) const noexcept
+        {
+            for (int c = 0; c < channels; ++c)
+                io[c][f] = v[lane + c];
+        }
+
+        float* const io[2];
+    };
+
+    /** Stereo frames, left and right side by side, after two floats of
+        padding: frame t lies at 2 + 2t. Each step then takes its new frame
+        with one load and gives out a finished one with one store. */
+    struct InterleavedFrames
+    {
+        /** Lanes 2 and 3 hold frame t; lanes 0 and 1 the frame before it
+            (or the padding), which section 0 never takes in. */
+        Float4 fresh (int t) const noexcept { return load4 (frames + 2 * t); }
+
+        template <int lane>
+        void giveOut (int f, Float4 v) const noexcept
+        {
+            const Float2 pair = __builtin_shufflevector (v, v, lane, lane + 1);
+            std::memcpy (frames + 2 + 2 * f, &pair, sizeof pair);
+        }
+
+        float* const frames;
+    };
+
+    void interleave (const float* left, const float* right, float* frames, int n) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= n; i += 4)
+        {
+            const auto l = load4 (left + i), r = load4 (right + i);
+            store4 (frames + 2 * i, __builtin_shufflevector (l, r, 0, 4, 1, 5));
+            store4 (frames + 2 * i + 4, __builtin_shufflevector (l, r, 2, 6, 3, 7));
+        }
+
+        for (; i < n; ++i)
+        {
+            frames[2 * i] = left[i];
+            frames[2 * i + 1] = right[i];
+        }
+    }
+
+    void deinterleave (const float* frames, float* left, float* right, int n) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= n; i += 4)
+        {
+            const auto a = load4 (frames + 2 * i), b = load4 (frames + 2 * i + 4);
+            store4 (left + i, __builtin_shufflevector (a, b, 0, 2, 4, 6));
+            store4 (right + i, __builtin_shufflevector (a, b, 1, 3, 5, 7));
+        }
+
+        for (; i < n; ++i)
+        {
+            left[i] = frames[2 * i];
+            right[i] = frames[2 * i + 1];
+        }
+    }
 
     /** Inputs of every lane for the next step: each section takes what the
         section before it produced on the previous step, section 0 the new sample. */
@@ -66,19 +156,42 @@ void SectionCascade::dispatch (float* left, float* right, std::array<ChannelStat
     // output are known when the loop is compiled.
     switch (numSections)
     {
-        case 1:  run<channels, 1> (left, right, states, numSamples); break;
-        case 2:  run<channels, 2> (left, right, states, numSamples); break;
-        case 3:  run<channels, 3> (left, right, states, numSamples); break;
-        case 4:  run<channels, 4> (left, right, states, numSamples); break;
-        case 5:  run<channels, 5> (left, right, states, numSamples); break;
-        case 6:  run<channels, 6> (left, right, states, numSamples); break;
-        case 7:  run<channels, 7> (left, right, states, numSamples); break;
-        default: run<channels, 8> (left, right, states, numSamples); break;
+        case 1:  runBlock<channels, 1> (left, right, states, numSamples); break;
+        case 2:  runBlock<channels, 2> (left, right, states, numSamples); break;
+        case 3:  runBlock<channels, 3> (left, right, states, numSamples); break;
+        case 4:  runBlock<channels, 4> (left, right, states, numSamples); break;
+        case 5:  runBlock<channels, 5> (left, right, states, numSamples); break;
+        case 6:  runBlock<channels, 6> (left, right, states, numSamples); break;
+        case 7:  runBlock<channels, 7> (left, right, states, numSamples); break;
+        default: runBlock<channels, 8> (left, right, states, numSamples); break;
     }
 }
 
 template <int channels, int sections>
-void SectionCascade::run (float* left, float* right, std::array<ChannelState, 2>& states, int numSamples) noexcept
+void SectionCascade::runBlock (float* left, float* right, std::array<ChannelState, 2>& states, int numSamples) noexcept
+{
+    if constexpr (channels == 1)
+    {
+        run<1, sections> (SeparateChannels<1> { { left, right } }, states, numSamples);
+    }
+    else
+    {
+        // Running a block in pieces gives the same numbers as running it whole.
+        float frames[2 + 2 * interleavedFrames];
+        frames[0] = frames[1] = 0.0f;
+
+        for (int start = 0; start < numSamples; start += interleavedFrames)
+        {
+            const auto n = std::min (interleavedFrames, numSamples - start);
+            interleave (left + start, right + start, frames + 2, n);
+            run<2, sections> (InterleavedFrames { frames }, states, n);
+            deinterleave (frames + 2, left + start, right + start, n);
+        }
+    }
+}
+
+template <int channels, int sections, class Samples>
+void SectionCascade::run (Samples io, std::array<ChannelState, 2>& states, int numSamples) noexcept
 {
     constexpr int registers = (sections * channels + 3) / 4;
     constexpr int lastLane = (sections - 1) * channels;
@@ -112,18 +225,15 @@ void SectionCascade::run (float* left, float* right, std::array<ChannelState, 2>
         }
     }
 
-    float* const io[2] = { left, right };
     const auto steps = numSamples + sections - 1;
 
-    auto step = [&] (int t, bool everyLaneActive)
+    // everyLaneActive: every section has a sample of the block to work on,
+    // so sample t is in the block and so is the one the last section gives out.
+    auto step = [&] (int t, auto everyLaneActive)
     {
         // The new sample enters like the output of a section before section 0,
         // from the top lanes of a register.
-        Float4 fresh {};
-
-        if (t < numSamples)
-            for (int c = 0; c < channels; ++c)
-                fresh[4 - channels + c] = io[c][t];
+        const auto fresh = everyLaneActive || t < numSamples ? io.fresh (t) : Float4 {};
 
         Float4 in[registers];
         in[0] = shiftIn<channels> (fresh, out[0]);
@@ -164,23 +274,25 @@ void SectionCascade::run (float* left, float* right, std::array<ChannelState, 2>
 
         const auto finished = t - (sections - 1);
 
-        if (finished >= 0 && finished < numSamples)
-            for (int c = 0; c < channels; ++c)
-                io[c][finished] = out[(lastLane + c) / 4][(lastLane + c) % 4];
+        if (everyLaneActive || (finished >= 0 && finished < numSamples))
+            io.template giveOut<lastLane % 4> (finished, out[lastLane / 4]);
     };
 
     const auto firstFull = sections - 1;
     const auto lastFull = numSamples - 1;
     int t = 0;
 
+    constexpr std::false_type someLanesIdle;
+    constexpr std::true_type everyLaneActive;
+
     for (; t < steps && t < firstFull; ++t)
-        step (t, false);
+        step (t, someLanesIdle);
 
     for (; t <= lastFull; ++t)
-        step (t, true);
+        step (t, everyLaneActive);
 
     for (; t < steps; ++t)
-        step (t, false);
+        step (t, someLanesIdle);
 
     for (int r = 0; r < registers; ++r)
     {

@@ -38,7 +38,10 @@ private:
     };
 
     template <int channels, int sections>
-    void run (float* left, float* right, std::array<ChannelState, 2>& states, int numSamples) noexcept;
+    void runBlock (float* left, float* right, std::array<ChannelState, 2>& states, int numSamples) noexcept;
+
+    template <int channels, int sections, class Samples>
+    void run (Samples samples, std::array<ChannelState, 2>& states, int numSamples) noexcept;
 
     template <int channels>
     void dispatch (float* left, float* right, std::array<ChannelState, 2>& states, int numSamples) noexcept;
