@@ -198,3 +198,48 @@ TEST (Chain, NonFiniteInputDoesNotPoisonTheStates)
                 EXPECT_TRUE (std::isfinite (poisoned.strip.getCompReductionDb()));
             }
 }
+
+TEST (Chain, MakeUpGlideThatStopsShortOfItsTargetStaysBitIdentical)
+{
+    // With auto gain at -18 dB and 4:1 the make-up heads for 2.1752040 but
+    // stops at 2.1751924: from there 1 % of the remaining way is less than
+    // half a float step, and the snap distance is not reached. The strip
+    // skips the glide once it stops; every sample must still match.
+    SettingValues v;
+    v.compressorOn = 1.0f;
+    auto left = programme (48000, 7), right = programme (48000, 8);
+    auto refLeft = left, refRight = right;
+
+    ChannelStrip strip;
+    reference::ReferenceStrip ref;
+    auto applyBoth = [&]
+    {
+        strip.applyIfChanged (buildKernelSettings (v, 48000.0));
+        ref.apply (strip.getActiveSettings());
+    };
+
+    applyBoth();
+    const auto half = left.size() / 2;
+
+    for (size_t pos = 0; pos < left.size(); pos += 500)
+    {
+        if (pos == half)
+        {
+            const auto& comp = strip.getCompressorState();
+            const auto target = strip.getActiveSettings().makeupGain;
+            EXPECT_NE (comp.makeupGainSmoothed, target);
+            EXPECT_GT (std::abs (comp.makeupGainSmoothed - target), 1.0e-5f);
+
+            v.compThreshold = -24.0f;   // a new target: the glide moves on from where it stopped
+            applyBoth();
+        }
+
+        const auto n = (int) std::min ((size_t) 500, left.size() - pos);
+        strip.process (left.data() + pos, right.data() + pos, n);
+        ref.process (refLeft.data() + pos, refRight.data() + pos, n);
+        ASSERT_EQ (strip.getCompReductionDb(), ref.compDb) << "at " << pos;
+    }
+
+    EXPECT_TRUE (bitIdentical (left, refLeft));
+    EXPECT_TRUE (bitIdentical (right, refRight));
+}

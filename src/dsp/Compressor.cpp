@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace velorn
 {
@@ -18,8 +19,8 @@ namespace
 
     /** The gain the compressor heads for at one sample's detector peak: the
         static curve with a hard knee, computed in dB and turned back into a
-        linear gain. It does not depend on the gain state, so a whole chunk of
-        targets is computed before the ballistics run. */
+        linear gain, in three steps. It does not depend on the gain state, so
+        it runs ahead of the ballistics, four samples at a time. */
     struct GainComputer
     {
         float thresholdDb, ratio;
@@ -49,106 +50,193 @@ namespace
         }
     };
 
-    /** Applies step to the n values of io in place, four at a time where it
-        can, and one at a time for the rest. */
-    template <class Step>
-    void inPlace (float* io, int n, Step step) noexcept
+    /** One step of the make-up's glide without the snap to the target. */
+    float glideStep (float smoothed, float targetGain) noexcept
     {
-        int i = 0;
-
-        for (; i + 4 <= n; i += 4)
-            store4 (io + i, step (load4 (io + i)));
-
-        for (; i < n; ++i)
-            io[i] = step (io[i]);
+        return smoothed + (targetGain - smoothed) * makeupGlidePerSample;
     }
 
-    /** The gain computer's targets for a chunk, in three passes: the levels,
-        the gain changes, then the linear gains. Each of the three is a short
-        chain of dependent operations on four samples; written as one long
-        chain, the core could work on fewer samples at a time, and the whole
-        took nearly twice as long. */
-    void computeTargets (const GainComputer& computer, const float* l, const float* r, float* targets, int n) noexcept
-    {
-        int i = 0;
+    /** Whether a glide that has reached m snaps to the target. */
+    bool snaps (float m, float targetGain) noexcept { return std::abs (targetGain - m) < makeupSnap; }
 
-        for (; i + 4 <= n; i += 4)
+    /** The make-up's glide 1 % of the remaining way per sample, snapping to
+        the target once within makeupSnap of it. Until it snaps, the make-up
+        follows the plain glide exactly; afterwards it is the target. So the
+        glide runs on its own, a recursion of three operations, and the snap
+        is a sticky flag beside it rather than a choice within it. */
+    struct MakeupGlide
+    {
+        MakeupGlide (float smoothed, float targetGain) noexcept
+            : target (targetGain), plain (smoothed),
+              // Once the make-up has arrived, each step gives back the target
+              // exactly. It can also stop short: when 1 % of the remaining
+              // way is less than half a float step, a step gives back the
+              // make-up itself, which then stays where it is for good, a
+              // little outside the snapping distance (2.1751924 against
+              // 2.1752040, for example). Either way the glide is skipped.
+              settled (smoothed == targetGain
+                       || (glideStep (smoothed, targetGain) == smoothed && ! snaps (smoothed, targetGain)))
+        {
+        }
+
+        float next() noexcept
+        {
+            plain = glideStep (plain, target);
+            arrived = arrived | snaps (plain, target);
+            return current();
+        }
+
+        float current() const noexcept { return arrived ? target : plain; }
+
+        float target;
+        float plain;
+        bool arrived = false;
+        bool settled;
+    };
+
+    /** The compressor over a block, one chunk after the other, each chunk as
+        a software pipeline of five stages on groups of four samples. On
+        iteration j the stages work on different groups: the levels of group
+        j, the gain changes of group j - 1, the linear targets of group j - 2,
+        the ballistics of group j - 3 and the gains applied to group j - 4.
+        Every stage but the ballistics works on four samples at once; each is
+        a short chain of dependent operations, and the chains of one iteration
+        do not depend on each other, so the core overlaps the gain computer's
+        long arithmetic with the ballistics' one-sample recursion. Each sample
+        still passes through the same operations in the same order.
+
+        The state lives in local variables, which the stores of compressed
+        samples cannot alias, so it stays in registers. */
+    template <int channels>
+    float run (const CompressorParameters& comp, CompressorState& state, float* left, float* right, int numSamples) noexcept
+    {
+        const GainComputer computer { comp.thresholdDb, comp.ratio };
+        const auto attack = comp.attackCoef, release = comp.releaseCoef;
+        const auto attackInput = 1.0f - attack, releaseInput = 1.0f - release;
+        const auto makeupTarget = comp.makeupGain;
+        auto gain = state.compGain;
+        auto makeup = state.makeupGainSmoothed;
+        auto minimumGain = 1.0f;
+        MakeupGlide glide (makeup, makeupTarget);
+
+        alignas (16) float work[chunkSize];    // each group's levels, then gain changes, then targets
+        alignas (16) float gains[chunkSize];   // the gains to apply, make-up included
+        float* l = left;
+        float* r = right;
+
+        auto peakOf = [&] (int i)
+        {
+            return channels == 2 ? std::max (std::abs (l[i]), std::abs (r[i])) : std::abs (l[i]);
+        };
+
+        auto levels = [&] (int i)
         {
             auto peak = abs4 (load4 (l + i));
 
-            if (r != nullptr)
+            if constexpr (channels == 2)
                 peak = max4 (peak, abs4 (load4 (r + i)));
 
-            store4 (targets + i, GainComputer::levelOf (peak));
+            store4 (work + i, GainComputer::levelOf (peak));
+        };
+
+        auto exponents = [&] (int i) { store4 (work + i, computer.exponentAt (load4 (work + i))); };
+        auto targets = [&] (int i) { store4 (work + i, fastExp2 (load4 (work + i))); };
+
+        // Moves the gain towards one sample's target; returns the gain to
+        // apply to the sample, make-up included.
+        auto step = [&] (float target)
+        {
+            // Both ballistics are worked out and one is kept: the same numbers
+            // as choosing the coefficient first, with the choice off the
+            // gain's critical path.
+            const auto rising = release * gain + releaseInput * target;
+            const auto falling = attack * gain + attackInput * target;
+            gain = gain <= target ? rising : falling;
+            minimumGain = std::min (minimumGain, gain);
+
+            if (! glide.settled)
+                makeup = glide.next();
+
+            return makeup * gain;
+        };
+
+        auto ballistics = [&] (int i)
+        {
+            for (int k = i; k < i + 4; ++k)
+                gains[k] = step (work[k]);
+        };
+
+        auto applyGains = [&] (int i)
+        {
+            const auto g = load4 (gains + i);
+            store4 (l + i, load4 (l + i) * g);
+
+            if constexpr (channels == 2)
+                store4 (r + i, load4 (r + i) * g);
+        };
+
+        // The gains are stored one at a time and read four at a time: a read
+        // that soon after the stores would wait for them to reach the cache,
+        // so the gains are applied three groups after the ballistics.
+        constexpr int lastStage = 6;
+        constexpr std::false_type checked;
+        constexpr std::true_type steady;
+
+        for (int start = 0; start < numSamples; start += chunkSize)
+        {
+            const auto n = std::min (chunkSize, numSamples - start);
+            l = left + start;
+            r = channels == 2 ? right + start : nullptr;
+
+            glide = MakeupGlide (makeup, makeupTarget);
+
+            const auto groups = n / 4;
+
+            auto iteration = [&] (int j, auto isSteady)
+            {
+                auto has = [&] (int group) { return isSteady || (group >= 0 && group < groups); };
+
+                if (has (j))             levels (4 * j);
+                if (has (j - 1))         exponents (4 * (j - 1));
+                if (has (j - 2))         targets (4 * (j - 2));
+                if (has (j - 3))         ballistics (4 * (j - 3));
+                if (has (j - lastStage)) applyGains (4 * (j - lastStage));
+            };
+
+            int j = 0;
+
+            for (; j < std::min (lastStage, groups + lastStage); ++j)
+                iteration (j, checked);
+
+            for (; j < groups; ++j)
+                iteration (j, steady);
+
+            for (; j < groups + lastStage; ++j)
+                iteration (j, checked);
+
+            for (int i = groups * 4; i < n; ++i)
+            {
+                const auto g = step (fastExp2 (computer.exponentAt (GainComputer::levelOf (peakOf (i)))));
+                l[i] *= g;
+
+                if constexpr (channels == 2)
+                    r[i] *= g;
+            }
         }
 
-        for (; i < n; ++i)
-            targets[i] = GainComputer::levelOf (r != nullptr ? std::max (std::abs (l[i]), std::abs (r[i])) : std::abs (l[i]));
-
-        inPlace (targets, n, [&computer] (auto levelDb) { return computer.exponentAt (levelDb); });
-        inPlace (targets, n, [] (auto exponent) { return fastExp2 (exponent); });
-    }
-
-    float glideMakeup (float smoothed, float targetGain) noexcept
-    {
-        auto m = smoothed + (targetGain - smoothed) * makeupGlidePerSample;
-
-        if (std::abs (targetGain - m) < makeupSnap)
-            m = targetGain;
-
-        return m;
+        state.compGain = gain;
+        state.makeupGainSmoothed = makeup;
+        return minimumGain;
     }
 }
 
 float processCompressor (const CompressorParameters& comp, CompressorState& state,
                          float* left, float* right, int numSamples) noexcept
 {
-    const GainComputer computer { comp.thresholdDb, comp.ratio };
-    const auto attack = comp.attackCoef, release = comp.releaseCoef;
-    const auto attackInput = 1.0f - attack, releaseInput = 1.0f - release;
-    const auto makeupTarget = comp.makeupGain;
-    auto gain = state.compGain;
-    auto makeup = state.makeupGainSmoothed;
-    auto minimumGain = 1.0f;
-    float targets[chunkSize];
+    if (right == nullptr)
+        return run<1> (comp, state, left, right, numSamples);
 
-    for (int start = 0; start < numSamples; start += chunkSize)
-    {
-        const auto n = std::min (chunkSize, numSamples - start);
-        auto* l = left + start;
-        auto* r = right != nullptr ? right + start : nullptr;
-
-        computeTargets (computer, l, r, targets, n);
-
-        // Once the make-up has arrived, each glide step gives back the target
-        // exactly, so the glide is skipped until the target moves.
-        const auto makeupSettled = makeup == makeupTarget;
-
-        for (int i = 0; i < n; ++i)
-        {
-            // Both ballistics are worked out and one is kept: the same numbers
-            // as choosing the coefficient first, with the choice off the
-            // gain's critical path.
-            const auto target = targets[i];
-            const auto rising = release * gain + releaseInput * target;
-            const auto falling = attack * gain + attackInput * target;
-            gain = gain <= target ? rising : falling;
-            minimumGain = std::min (minimumGain, gain);
-
-            if (! makeupSettled)
-                makeup = glideMakeup (makeup, makeupTarget);
-
-            const auto g = makeup * gain;
-            l[i] *= g;
-
-            if (r != nullptr)
-                r[i] *= g;
-        }
-    }
-
-    state.compGain = gain;
-    state.makeupGainSmoothed = makeup;
-    return minimumGain;
+    return run<2> (comp, state, left, right, numSamples);
 }
 
 } // namespace velorn
