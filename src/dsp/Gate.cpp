@@ -26,8 +26,8 @@ namespace
         GateChannel (const GateParameters& p, ChannelState& state) noexcept
             : gate (p),
               detectorInput (1.0f - p.detectorCoef),
-              releaseInput (1.0f - p.releaseCoef),
-              attackInput (1.0f - p.attackCoef),
+              releaseOpen ((1.0f - p.releaseCoef) * 1.0f), releaseClosed ((1.0f - p.releaseCoef) * p.range),
+              attackOpen ((1.0f - p.attackCoef) * 1.0f), attackClosed ((1.0f - p.attackCoef) * p.range),
               e (state.gateEnvelope),
               g (state.gateGain)
         {
@@ -37,13 +37,15 @@ namespace
         {
             const auto a = std::abs (s);
             e = a > e ? a : a * detectorInput + e * gate.detectorCoef;
-            target = e >= gate.thresholdLinear ? 1.0f : gate.range;
+            const auto open = e >= gate.thresholdLinear;
+            target = open ? 1.0f : gate.range;
 
             // Both ways of moving are worked out and one is kept: the same
             // numbers as choosing the coefficient first, with the choice off
-            // the gain's critical path.
-            const auto falling = gate.releaseCoef * g + releaseInput * target;
-            const auto rising = gate.attackCoef * g + attackInput * target;
+            // the gain's critical path. The target's share of each step is
+            // one of two products worked out once.
+            const auto falling = gate.releaseCoef * g + (open ? releaseOpen : releaseClosed);
+            const auto rising = gate.attackCoef * g + (open ? attackOpen : attackClosed);
             g = target <= g ? falling : rising;
             minimumGain = std::min (minimumGain, g);
             return s * g;
@@ -56,7 +58,9 @@ namespace
         }
 
         const GateParameters gate;   // a copy: the stores of gated samples cannot alias it
-        const float detectorInput, releaseInput, attackInput;
+        const float detectorInput;
+        const float releaseOpen, releaseClosed;   ///< (1 - release coefficient) times each target
+        const float attackOpen, attackClosed;     ///< (1 - attack coefficient) times each target
         float e, g;
         float target = 1.0f;
         float minimumGain = 1.0f;
