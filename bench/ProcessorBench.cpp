@@ -52,11 +52,12 @@ namespace
         return buffer;
     }
 
-    void processBlocks (benchmark::State& state, Setting setting, int channels, bool changeEveryBlock)
+    void processBlocks (benchmark::State& state, Setting setting, int channels, bool changeEveryBlock, int moduleOrder = 0)
     {
         VelornAudioProcessor processor;
         processor.prepareToPlay (sampleRate, blockSize);
         configure (processor, setting);
+        setParameter (processor, "moduleOrder", (float) moduleOrder);
 
         const auto source = whiteNoise (channels, blockSize * 64);
         juce::AudioBuffer<float> block (channels, blockSize);
@@ -131,6 +132,15 @@ BENCHMARK_CAPTURE (processBlocks, StereoCompressor, Setting::compressor, 2, fals
 BENCHMARK_CAPTURE (processBlocks, StereoAllOn, Setting::allOn, 2, false);
 BENCHMARK_CAPTURE (processBlocks, MonoAllOn, Setting::allOn, 1, false);
 BENCHMARK_CAPTURE (processBlocks, StereoAllOnChangeEveryBlock, Setting::allOn, 2, true);
+
+// All modules on in each of the six orders of gate, EQ and compressor
+// ("moduleOrder" 0 to 5 keep the empty slot first).
+BENCHMARK_CAPTURE (processBlocks, StereoAllOnOrder0GateEqComp, Setting::allOn, 2, false, 0);
+BENCHMARK_CAPTURE (processBlocks, StereoAllOnOrder1GateCompEq, Setting::allOn, 2, false, 1);
+BENCHMARK_CAPTURE (processBlocks, StereoAllOnOrder2EqGateComp, Setting::allOn, 2, false, 2);
+BENCHMARK_CAPTURE (processBlocks, StereoAllOnOrder3EqCompGate, Setting::allOn, 2, false, 3);
+BENCHMARK_CAPTURE (processBlocks, StereoAllOnOrder4CompGateEq, Setting::allOn, 2, false, 4);
+BENCHMARK_CAPTURE (processBlocks, StereoAllOnOrder5CompEqGate, Setting::allOn, 2, false, 5);
 
 int main (int argc, char** argv)
 {
