@@ -367,11 +367,11 @@ int main (int argc, char** argv)
         };
 
         std::cout << "\nGoals\n";
-        goal ("1. all modules at most 25 ns per frame", velornAll <= 25.0, juce::String (velornAll, 2) + " ns");
-        goal ("1. at least 3x faster than the LSP chain", lspChain / velornAll >= 3.0, juce::String (lspChain / velornAll, 2) + "x");
+        goal ("1. all modules at most 12 ns per frame", velornAll <= 12.0, juce::String (velornAll, 2) + " ns");
+        goal ("1. at least 6x faster than the LSP chain", lspChain / velornAll >= 6.0, juce::String (lspChain / velornAll, 2) + "x");
         goal ("2. EQ faster than the LSP equaliser", velornEq < peers[6].ns,
               juce::String (velornEq, 2) + " vs " + juce::String (peers[6].ns, 2) + " ns (" + juce::String (peers[6].ns / velornEq, 2) + "x)");
-        goal ("3. changing block at most 2x steady (whole-run average)", velornChanging / velornAll <= 2.0, juce::String (velornChanging / velornAll, 2) + "x");
+        goal ("3. changing block at most 1.5x steady (whole-run average)", velornChanging / velornAll <= 1.5, juce::String (velornChanging / velornAll, 2) + "x");
         goal ("5. VST3 within 5 % of in process", velornVst3 / velornAll <= 1.05, juce::String (100.0 * (velornVst3 / velornAll - 1.0), 1) + " %");
         goal ("5. LV2 within 5 % of in process", velornLv2 / velornAll <= 1.05, juce::String (100.0 * (velornLv2 / velornAll - 1.0), 1) + " %");
         return 0;
