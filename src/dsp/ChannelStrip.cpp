@@ -216,6 +216,13 @@ void ChannelStrip::process (float* left, float* right, int numSamples) noexcept
     if (right != nullptr)
         runInputStage (right, numSamples);
 
+    // Each module runs over the whole block in turn, in its own loop. One
+    // loop advancing every module a sample at a time, each trailing the one
+    // before it, measured slower in every order (about twice the time): the
+    // three modules' states and coefficients do not fit the sixteen vector
+    // registers together, and each module already keeps the core's
+    // arithmetic units busy on its own. Within each module, what does not
+    // depend on its recursion runs four samples at a time, ahead of it.
     for (int i = 0; i < moduleChainLength; ++i)
     {
         switch (moduleChain[(size_t) i])
