@@ -98,7 +98,7 @@ namespace
         a software pipeline of five stages on groups of four samples. On
         iteration j the stages work on different groups: the levels of group
         j, the gain changes of group j - 1, the linear targets of group j - 2,
-        the ballistics of group j - 3 and the gains applied to group j - 4.
+        the ballistics of group j - 3, and the applied gains of group j - 6.
         Every stage but the ballistics works on four samples at once; each is
         a short chain of dependent operations, and the chains of one iteration
         do not depend on each other, so the core overlaps the gain computer's
