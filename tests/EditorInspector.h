@@ -7,8 +7,10 @@
 namespace velorn::test
 {
 
-/** Lets a test reach the editor's children under the names the editor's
-    own code gives them, read what its meters show, and run its timer by hand. */
+/** Test access to the editor's insides: its child components looked up by
+    member name ("gateDisplay", "flowButtons[2]"), the levels its input meters
+    show, the reduction read-out, its settings file, and its timer, run by
+    hand. */
 struct EditorInspector
 {
     VelornAudioProcessorEditor& editor;
