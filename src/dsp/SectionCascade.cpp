@@ -15,30 +15,24 @@ namespace
 
     using Float2 = float __attribute__ ((vector_size (8)));
 
-    /** The samples of one or two channels in their own buffers. */
-    template <int channels>
-    struct SeparateChannels
+    /** The samples of one channel. */
+    struct MonoSamples
     {
-        /** Sample t of each channel in the top lanes, where it enters section 0. */
+        static constexpr int channels = 1;
+
+        /** Sample t in the top lane, where it enters section 0. */
         Float4 fresh (int t) const noexcept
         {
             Float4 v {};
-
-            for (int c = 0; c < channels; ++c)
-                v[4 - channels + c] = io[c][t];
-
+            v[3] = samples[t];
             return v;
         }
 
-        /** Lanes lane... of v are the last section's output of sample f. */
+        /** Lane lane of v is the last section's output of sample f. */
         template <int lane>
-        void giveOut (int f, Float4 v) const noexcept
-        {
-            for (int c = 0; c < channels; ++c)
-                io[c][f] = v[lane + c];
-        }
+        void giveOut (int f, Float4 v) const noexcept { samples[f] = v[lane]; }
 
-        float* const io[2];
+        float* const samples;
     };
 
     /** Stereo frames, left and right side by side, after two floats of
@@ -46,6 +40,8 @@ namespace
         with one load and gives out a finished one with one store. */
     struct InterleavedFrames
     {
+        static constexpr int channels = 2;
+
         /** Lanes 2 and 3 hold frame t; lanes 0 and 1 the frame before it
             (or the padding), which section 0 never takes in. */
         Float4 fresh (int t) const noexcept { return load4 (frames + 2 * t); }
@@ -172,7 +168,7 @@ void SectionCascade::runBlock (float* left, float* right, std::array<ChannelStat
 {
     if constexpr (channels == 1)
     {
-        run<1, sections> (SeparateChannels<1> { { left, right } }, states, numSamples);
+        run<sections> (MonoSamples { left }, states, numSamples);
     }
     else
     {
@@ -184,15 +180,16 @@ void SectionCascade::runBlock (float* left, float* right, std::array<ChannelStat
         {
             const auto n = std::min (interleavedFrames, numSamples - start);
             interleave (left + start, right + start, frames + 2, n);
-            run<2, sections> (InterleavedFrames { frames }, states, n);
+            run<sections> (InterleavedFrames { frames }, states, n);
             deinterleave (frames + 2, left + start, right + start, n);
         }
     }
 }
 
-template <int channels, int sections, class Samples>
+template <int sections, class Samples>
 void SectionCascade::run (Samples io, std::array<ChannelState, 2>& states, int numSamples) noexcept
 {
+    constexpr int channels = Samples::channels;
     constexpr int registers = (sections * channels + 3) / 4;
     constexpr int lastLane = (sections - 1) * channels;
     const auto& layout = layouts[(size_t) channels - 1];

@@ -40,7 +40,9 @@ private:
     template <int channels, int sections>
     void runBlock (float* left, float* right, std::array<ChannelState, 2>& states, int numSamples) noexcept;
 
-    template <int channels, int sections, class Samples>
+    /** Samples: where the block's samples come from and go to, and how
+        many channels it has. */
+    template <int sections, class Samples>
     void run (Samples samples, std::array<ChannelState, 2>& states, int numSamples) noexcept;
 
     template <int channels>
