@@ -26,8 +26,9 @@ namespace
         GateChannel (const GateParameters& p, ChannelState& state) noexcept
             : gate (p),
               detectorInput (1.0f - p.detectorCoef),
-              releaseOpen ((1.0f - p.releaseCoef) * 1.0f), releaseClosed ((1.0f - p.releaseCoef) * p.range),
-              attackOpen ((1.0f - p.attackCoef) * 1.0f), attackClosed ((1.0f - p.attackCoef) * p.range),
+              // The open target is 1, so its share is the input weight itself.
+              releaseOpen (1.0f - p.releaseCoef), releaseClosed ((1.0f - p.releaseCoef) * p.range),
+              attackOpen (1.0f - p.attackCoef), attackClosed ((1.0f - p.attackCoef) * p.range),
               e (state.gateEnvelope),
               g (state.gateGain)
         {
