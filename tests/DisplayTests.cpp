@@ -565,8 +565,10 @@ TEST_F (GateDisplayTest, TwoQuickPressesToggleTheFocusAndAThirdStartsANewPair)
 
 TEST_F (GateDisplayTest, TheCloseSquareTogglesAtOnceOnlyInTheFocusView)
 {
-    // The top-right 28 x 28 corner of the bounds reduced by 17.
-    const juce::Point<float> closeCorner (400.0f - 17.0f - 28.0f, 17.0f);
+    // Enlarged over the focus panel, the display's close square lies where
+    // every focus view has its close box: (1302, 15, 38, 38) of the panel.
+    display.setSize (1360, 584);
+    const juce::Point<float> closeCorner (1302.0f, 15.0f);
     press (closeCorner);
     EXPECT_EQ (toggles, 0);   // outside the focus view it is only a first press
 
@@ -574,8 +576,14 @@ TEST_F (GateDisplayTest, TheCloseSquareTogglesAtOnceOnlyInTheFocusView)
     juce::Thread::sleep (500);   // no longer a double-click
     press (closeCorner);
     EXPECT_EQ (toggles, 1);
-    press (closeCorner + juce::Point<float> (28.0f, 0.0f));   // right edge excluded: a first press
+    press (closeCorner + juce::Point<float> (38.0f, 0.0f));   // right edge excluded: a first press
     EXPECT_EQ (toggles, 1);
+
+    // At twice the size it is twice as large, in the same place.
+    display.setSize (2720, 1168);
+    juce::Thread::sleep (500);
+    press ({ 2604.0f + 70.0f, 30.0f + 70.0f });
+    EXPECT_EQ (toggles, 2);
 }
 
 TEST_F (GateDisplayTest, DrawsTheThresholdAndShadesWhereTheGateAttenuates)

@@ -159,10 +159,29 @@ TEST_F (FlowTest, DoubleClicksOpenAndCloseFocusViews)
     doubleClickAt (665.0f, 680.0f);
     EXPECT_EQ (editor.getFocusSection(), FocusSection::none);
 
-    // A control opens its section; a field keeps double-clicks to itself.
-    auto& knob = inspect()["compRatioKnob"];
+    // A double-click on a control is the control's own gesture: the knob
+    // returns to its default, and no view opens, or closes.
+    auto& knob = dynamic_cast<juce::Slider&> (inspect()["compRatioKnob"]);
+    knob.setValue (8.0);
     knob.mouseDoubleClick (mouseEventAt (knob, { 5.0f, 5.0f }, 2));
     editor.mouseDoubleClick (mouseEventAt (knob, { 5.0f, 5.0f }, 2));
+    EXPECT_DOUBLE_EQ (knob.getValue(), 4.0);
+    EXPECT_EQ (editor.getFocusSection(), FocusSection::none);
+
+    auto& bandSwitch = inspect()["mid1OnSwitch"];
+    editor.mouseDoubleClick (mouseEventAt (bandSwitch, { 5.0f, 5.0f }, 2));
+    EXPECT_EQ (editor.getFocusSection(), FocusSection::none);
+
+    // The EQ display opens its view from its free area, not from a marker.
+    auto& display = dynamic_cast<VelornEqDisplay&> (inspect()["eqDisplay"]);
+    editor.mouseDoubleClick (mouseEventAt (display, display.bandPoint (2), 2));
+    EXPECT_EQ (editor.getFocusSection(), FocusSection::none);
+    editor.mouseDoubleClick (mouseEventAt (display, { 30.0f, 30.0f }, 2));
+    EXPECT_EQ (editor.getFocusSection(), FocusSection::eq);
+
+    editor.setFocusSection (FocusSection::dynamics);
+    auto& threshold = inspect()["compThresholdKnob"];
+    editor.mouseDoubleClick (mouseEventAt (threshold, { 5.0f, 5.0f }, 2));
     EXPECT_EQ (editor.getFocusSection(), FocusSection::dynamics);
     editor.setFocusSection (FocusSection::none);
 

@@ -62,8 +62,9 @@ TEST (Metering, LevelsAreBlockPeaksBeforeInputGainAndAfterOutputGain)
     buffer.setSample (1, 200, 0.25f);
     pp.process (buffer);
 
+    // Each input channel shows its own peak, as the outputs do.
     EXPECT_FLOAT_EQ (p.inputLevelDb[0].load(), 0.0f);
-    EXPECT_FLOAT_EQ (p.inputLevelDb[1].load(), 0.0f);
+    EXPECT_NEAR (p.inputLevelDb[1].load(), -12.04f, 0.01f);
     EXPECT_NEAR (newestScope (p.gateScopeInput, p), 3.98f, 0.01f);
     EXPECT_NEAR (p.outputLevelDb[0].load(), 12.0f, 0.01f);
     EXPECT_NEAR (p.outputLevelDb[1].load(), 20.0f * std::log10 (0.25f * 3.981f), 0.01f);
@@ -103,6 +104,7 @@ TEST (Metering, BypassPublishesEachChannelsPeakAndNoReduction)
     EXPECT_NEAR (p.outputLevelDb[0].load(), -6.02f, 0.01f);
     EXPECT_NEAR (p.outputLevelDb[1].load(), -18.06f, 0.01f);
     EXPECT_NEAR (p.inputLevelDb[0].load(), -6.02f, 0.01f);
+    EXPECT_NEAR (p.inputLevelDb[1].load(), -18.06f, 0.01f);
     EXPECT_EQ (p.compReductionDb.load(), 0.0f);
     EXPECT_EQ (p.gateGainDb.load(), 0.0f);
     EXPECT_TRUE (p.gateOpen.load());

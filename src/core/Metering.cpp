@@ -65,14 +65,17 @@ float VelornAudioProcessor::scopeInputPeakFromSignalPath (int numSamples, const 
 
 void VelornAudioProcessor::publishBlock (int numSamples, int usedChannels, float scopeInputPeak) noexcept
 {
+    // Each channel's own peaks; a mono track shows channel 0 on both.
+    auto inputDb = [&] (int channel) { return numSamples > 0 ? peakToDb (strip.getInputChannelPeak (channel)) : levelFloorDb; };
     auto outputDb = [&] (int channel) { return numSamples > 0 ? peakToDb (strip.getOutputChannelPeak (channel)) : levelFloorDb; };
-    const auto inputDb = peakToDb (strip.getBlockInputPeak());
+    const auto inputDb0 = inputDb (0);
+    const auto inputDb1 = usedChannels == 2 ? inputDb (1) : inputDb0;
     const auto outputDb0 = outputDb (0);
     const auto outputDb1 = usedChannels == 2 ? outputDb (1) : outputDb0;
 
-    inputLevelDb[0].store (inputDb);
+    inputLevelDb[0].store (inputDb0);
     outputLevelDb[0].store (outputDb0);
-    inputLevelDb[1].store (inputDb);
+    inputLevelDb[1].store (inputDb1);
     outputLevelDb[1].store (outputDb1);
 
     const auto compDb = strip.getCompReductionDb();

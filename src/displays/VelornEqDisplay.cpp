@@ -14,7 +14,7 @@ namespace
 {
     constexpr int refreshIntervalMs = 33;
     constexpr int responsePoints = 180;
-    /** A press this close to a marker (pixels) takes its band. */
+    /** A press this close to a marker (pixels at 1600 x 760) takes its band. */
     constexpr float hitRadius = 18.0f;
     /** Normalised Q per pixel of a Ctrl-drag: the whole range in 200 pixels, or 2000 with Command. */
     constexpr float qPerPixel = 0.005f;
@@ -27,6 +27,10 @@ namespace
         return mods.isCommandDown() && juce::ModifierKeys::commandModifier != juce::ModifierKeys::ctrlModifier;
     }
     constexpr float spectrumTopDb = -12.0f;
+    /** The frequency grid's lines; 100, 1k and 10k are labelled. */
+    constexpr std::array<int, 9> axisFrequencies { 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
+    /** Space between the axis labels and the plot's bottom, where the spectrum's floor line runs. */
+    constexpr float labelFloorClearance = 4.0f;
     constexpr float spectrumBottomDb = -90.0f;
 
     const std::array<const char*, 6> bandLabels { "L", "LM", "M1", "M2", "HM", "H" };
@@ -108,12 +112,28 @@ void VelornEqDisplay::timerCallback()
 
 VelornEqDisplay::LayerKey VelornEqDisplay::currentLayerKey (float physicalScale) const noexcept
 {
-    LayerKey key { getWidth(), getHeight(), physicalScale, audioProcessor.getSampleRate(), dragBand, {} };
+    LayerKey key { getWidth(), getHeight(), physicalScale, windowScale, audioProcessor.getSampleRate(), dragBand, {} };
 
     for (size_t i = 0; i < settingSources.size(); ++i)
         key.settings[i] = settingSources[i] != nullptr ? settingSources[i]->load (std::memory_order_relaxed) : 0.0f;
 
     return key;
+}
+
+void VelornEqDisplay::setWindowScale (float newScale)
+{
+    if (newScale != windowScale)
+    {
+        windowScale = newScale;
+        repaint();
+    }
+}
+
+float VelornEqDisplay::markerScale() const noexcept
+{
+    // Markers grow with the window but keep their size below 1600 x 760,
+    // where they are no larger than a finger-tip target already.
+    return juce::jmax (windowScale, 1.0f);
 }
 
 void VelornEqDisplay::updateSpectrum()
@@ -175,7 +195,7 @@ void VelornEqDisplay::paint (juce::Graphics& g)
         underlay = renderLayer ([&] (juce::Graphics& layer) { drawBackground (layer); drawGrid (layer, plot); });
 
     if (! overlay.isValid() || ! (key == overlayKey))
-        overlay = renderLayer ([&] (juce::Graphics& layer) { drawResponse (layer, plot); drawMarkers (layer); });
+        overlay = renderLayer ([&] (juce::Graphics& layer) { drawResponse (layer, plot); drawAxisLabels (layer, plot); drawMarkers (layer); });
 
     overlayKey = key;
 
@@ -190,31 +210,22 @@ void VelornEqDisplay::drawBackground (juce::Graphics& g) const
     const auto frame = getLocalBounds().toFloat().reduced (1.0f);
     g.setGradientFill (juce::ColourGradient (palette::panelLight.withAlpha ((juce::uint8) 0x9E), 0.0f, 1.0f,
                                              palette::ink, 0.0f, h - 1.0f, false));
-    g.fillRoundedRectangle (frame, 3.0f);
+    g.fillRoundedRectangle (frame, 3.0f * windowScale);
     g.setColour (palette::line.withAlpha ((juce::uint8) 0x57));
-    g.drawRoundedRectangle (frame, 3.0f, 1.0f);
+    g.drawRoundedRectangle (frame, 3.0f * windowScale, juce::jmax (1.0f, windowScale));
 }
 
 void VelornEqDisplay::drawGrid (juce::Graphics& g, juce::Rectangle<float> plot) const
 {
     const auto w = (float) getWidth();
-    g.setFont (editorFont (8.0f, false));
 
-    for (const auto f : { 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 })
+    for (const auto f : axisFrequencies)
     {
         const auto x = (float) juce::roundToInt (mapping::frequencyToX ((float) f, w));
         g.setColour (palette::line.withAlpha ((juce::uint8) (f == 1000 ? 0x66 : 0x33)));
 
         if (plot.getHeight() > 0.0f)
             g.fillRect (x, plot.getY(), 1.0f, plot.getHeight());
-
-        if (f == 100 || f == 1000 || f == 10000)
-        {
-            g.setColour (palette::muted.withAlpha ((juce::uint8) 0xCC));
-            const auto label = f >= 1000 ? juce::String (f / 1000) + "k" : juce::String (f);
-            g.drawText (label, juce::Rectangle<float> (x - 12.0f, plot.getBottom() - 11.0f, 24.0f, 10.0f),
-                        juce::Justification::centred, false);
-        }
     }
 
     for (const auto gain : { -12.0f, -6.0f, 0.0f, 6.0f, 12.0f })
@@ -224,6 +235,24 @@ void VelornEqDisplay::drawGrid (juce::Graphics& g, juce::Rectangle<float> plot) 
 
         if (plot.getWidth() > 0.0f)
             g.fillRect (plot.getX(), y, plot.getWidth(), 1.0f);
+    }
+}
+
+void VelornEqDisplay::drawAxisLabels (juce::Graphics& g, juce::Rectangle<float> plot) const
+{
+    // Over the spectrum, and clear of its floor line along the plot's bottom.
+    const auto k = windowScale;
+    g.setFont (scaledFont (8.0f, k, false));
+    g.setColour (palette::muted.withAlpha ((juce::uint8) 0xCC));
+    const auto labelHeight = juce::jmax (10.0f * k, g.getCurrentFont().getHeight());
+
+    for (const auto f : { 100, 1000, 10000 })
+    {
+        const auto x = (float) juce::roundToInt (mapping::frequencyToX ((float) f, (float) getWidth()));
+        const auto label = f >= 1000 ? juce::String (f / 1000) + "k" : juce::String (f);
+        g.drawText (label, juce::Rectangle<float> (x - 12.0f * k, plot.getBottom() - labelFloorClearance * k - labelHeight,
+                                                   24.0f * k, labelHeight),
+                    juce::Justification::centred, false);
     }
 }
 
@@ -245,8 +274,8 @@ void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> pl
                                              blue.withAlpha ((juce::uint8) 0x02), 0.0f, plot.getBottom(), false));
     g.fillPath (closedToBottom (curve, plot));
 
-    const juce::PathStrokeType glow (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    const juce::PathStrokeType line (1.35f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const juce::PathStrokeType glow (5.0f * windowScale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const juce::PathStrokeType line (1.35f * windowScale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     g.setColour (blue.withAlpha ((juce::uint8) 0x17));
     g.strokePath (curve, glow);
     g.setColour (blue.withAlpha ((juce::uint8) 0x94));
@@ -277,64 +306,75 @@ void VelornEqDisplay::drawResponse (juce::Graphics& g, juce::Rectangle<float> pl
     g.fillPath (closedToBottom (curve, plot));
 
     g.setColour (blue.withAlpha ((juce::uint8) 0x21));
-    g.strokePath (curve, juce::PathStrokeType (7.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    g.strokePath (curve, juce::PathStrokeType (7.0f * windowScale, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
     g.setColour (blue.brighter (0.3f));
-    g.strokePath (curve, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    g.strokePath (curve, juce::PathStrokeType (1.6f * windowScale, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
 }
 
 void VelornEqDisplay::drawMarkers (juce::Graphics& g) const
 {
+    const auto m = markerScale();
+    const auto k = windowScale;
+
     for (int i = 0; i < (int) bands.size(); ++i)
     {
         const auto p = bandPoint (i);
         const auto on = isBandOn (i);
 
         g.setColour (palette::ink);
-        g.fillEllipse (juce::Rectangle<float> (16.0f, 16.0f).withCentre (p));
+        g.fillEllipse (juce::Rectangle<float> (16.0f * m, 16.0f * m).withCentre (p));
 
         if (on)
         {
             g.setColour (palette::blue.brighter (i == dragBand ? 0.55f : 0.15f));
-            g.fillEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (p));
+            g.fillEllipse (juce::Rectangle<float> (12.0f * m, 12.0f * m).withCentre (p));
         }
         else
         {
             g.setColour (palette::muted.withAlpha ((juce::uint8) 0xB8));
-            g.drawEllipse (juce::Rectangle<float> (11.0f, 11.0f).withCentre (p), 1.3f);
+            g.drawEllipse (juce::Rectangle<float> (11.0f * m, 11.0f * m).withCentre (p), 1.3f * m);
         }
 
+        const auto label = juce::String (bandLabels[(size_t) i]);
+        const juce::Rectangle<float> labelArea (p.x - 7.0f * m, p.y - 6.0f * m, 14.0f * m, 12.0f * m);
         g.setColour (on ? palette::ink : palette::muted);
-        g.setFont (editorFont (7.5f, true));
-        g.drawText (bandLabels[(size_t) i], juce::Rectangle<float> (p.x - 7.0f, p.y - 6.0f, 14.0f, 12.0f),
-                    juce::Justification::centred, false);
+        g.setFont (fittedFont (scaledFont (7.5f, k, true), label, labelArea.getWidth()));
+        g.drawText (label, labelArea, juce::Justification::centred, false);
 
         if (const auto* q = bands[(size_t) i].q)
         {
+            const juce::Rectangle<float> tag (p.x - 24.0f * m, p.y + 10.5f * m, 48.0f * m, 13.0f * m);
             g.setColour (palette::ink.withAlpha ((juce::uint8) 0xDB));
-            g.fillRoundedRectangle (p.x - 24.0f, p.y + 10.5f, 48.0f, 13.0f, 2.0f);
+            g.fillRoundedRectangle (tag, 2.0f * m);
             g.setColour (on ? palette::blue.brighter (0.2f) : palette::muted);
-            g.setFont (editorFont (7.0f, true));
-            g.drawText ("Q " + juce::String (plainValue (q), 2), juce::Rectangle<float> (p.x - 24.0f, p.y + 10.5f, 48.0f, 13.0f),
-                        juce::Justification::centred, false);
+            g.setFont (scaledFont (7.0f, k, true));
+            g.drawText ("Q " + juce::String (plainValue (q), 2), tag, juce::Justification::centred, false);
         }
     }
 }
 
-void VelornEqDisplay::mouseDown (const juce::MouseEvent& e)
+int VelornEqDisplay::bandAt (juce::Point<float> p) const
 {
-    dragBand = -1;
-    auto best = hitRadius;
+    auto nearest = -1;
+    auto best = hitRadius * markerScale();
 
     for (int band = 0; band < (int) bands.size(); ++band)
     {
-        const auto d = e.position.getDistanceFrom (bandPoint (band));
+        const auto d = p.getDistanceFrom (bandPoint (band));
 
         if (d < best)
         {
             best = d;
-            dragBand = band;
+            nearest = band;
         }
     }
+
+    return nearest;
+}
+
+void VelornEqDisplay::mouseDown (const juce::MouseEvent& e)
+{
+    dragBand = bandAt (e.position);
 
     if (dragBand < 0)
         return;

@@ -28,8 +28,15 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
+    /** How much larger than at 1600 x 760 the window is drawn: the markers,
+        their labels and Q tags, the axis labels and the lines follow it. */
+    void setWindowScale (float newScale);
+
     /** Analyses the newest 2048 samples the processor published. */
     void updateSpectrum();
+
+    /** The band whose marker a press at p takes: the nearest within reach, -1 for none. */
+    int bandAt (juce::Point<float> p) const;
 
     /** Where band i's marker sits: its frequency across, its gain up. */
     juce::Point<float> bandPoint (int band) const;
@@ -54,13 +61,14 @@ private:
         int width = 0;
         int height = 0;
         float physicalScale = 0.0f;
+        float windowScale = 0.0f;
         double sampleRate = 0.0;
         int highlightedBand = -1;
         std::array<float, velorn::settingFields.size()> settings {};
 
         bool sameSizeAs (const LayerKey& o) const noexcept
         {
-            return width == o.width && height == o.height && physicalScale == o.physicalScale;
+            return width == o.width && height == o.height && physicalScale == o.physicalScale && windowScale == o.windowScale;
         }
 
         bool operator== (const LayerKey& o) const noexcept
@@ -73,12 +81,15 @@ private:
     velorn::SettingValues currentSettings() const noexcept;
     void drawBackground (juce::Graphics& g) const;
     bool isBandOn (int band) const noexcept;
+    float markerScale() const noexcept;
     void drawGrid (juce::Graphics& g, juce::Rectangle<float> plot) const;
     void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> plot) const;
     void drawResponse (juce::Graphics& g, juce::Rectangle<float> plot) const;
+    void drawAxisLabels (juce::Graphics& g, juce::Rectangle<float> plot) const;
     void drawMarkers (juce::Graphics& g) const;
 
     VelornAudioProcessor& audioProcessor;
+    float windowScale = 1.0f;
     int dragBand = -1;
     bool qDragMode = false;
     juce::Point<float> dragStart;

@@ -17,13 +17,14 @@ namespace
     /** Attenuation (dB) below which no shading is drawn. */
     constexpr float shadingFromDb = 0.5f;
 
-    /** The focused display's own close square: the top-right corner of the bounds reduced by inset. */
-    juce::Rectangle<float> closeSquare (float w, float h, float inset, float side)
-    {
-        const auto wa = juce::jmax (w - 2.0f * inset, 0.0f);
-        const auto ha = juce::jmax (h - 2.0f * inset, 0.0f);
-        return { inset + wa - juce::jmin (wa, side), inset, juce::jmin (wa, side), juce::jmin (ha, side) };
-    }
+    /** The focused display covers the focus panel (1360 x 584 at 1600 x 760);
+        its header lies where the other focus views have theirs, in the
+        panel's design units. */
+    const juce::Rectangle<float> focusTitle { 28, 16, 500, 30 };
+    const juce::Rectangle<float> focusHint { 890, 18, 210, 28 };
+    const juce::Rectangle<float> focusClose { 1302, 15, 38, 38 };
+    constexpr float focusPanelWidth = 1360.0f;
+    constexpr float focusPanelHeight = 584.0f;
 }
 
 VelornGateDisplay::VelornGateDisplay (VelornAudioProcessor& processorToShow) : audioProcessor (processorToShow)
@@ -65,10 +66,25 @@ juce::String VelornGateDisplay::reductionText() const
     return "GR " + juce::String (reductionDb, 1) + " dB";
 }
 
+void VelornGateDisplay::setWindowScale (float newScale)
+{
+    if (newScale != windowScale)
+    {
+        windowScale = newScale;
+        repaint();
+    }
+}
+
+juce::Rectangle<float> VelornGateDisplay::focusCloseSquare() const noexcept
+{
+    const auto sx = (float) getWidth() / focusPanelWidth;
+    const auto sy = (float) getHeight() / focusPanelHeight;
+    return { focusClose.getX() * sx, focusClose.getY() * sy, focusClose.getWidth() * sx, focusClose.getHeight() * sy };
+}
+
 void VelornGateDisplay::mouseDown (const juce::MouseEvent& e)
 {
-    if (focused && onFocusToggle
-        && closeSquare ((float) getWidth(), (float) getHeight(), 17.0f, 28.0f).contains (e.position))
+    if (focused && onFocusToggle && focusCloseSquare().contains (e.position))
     {
         lastClickTime = 0.0;
         onFocusToggle();
@@ -89,64 +105,69 @@ void VelornGateDisplay::mouseDown (const juce::MouseEvent& e)
 
 void VelornGateDisplay::paint (juce::Graphics& g)
 {
+    // Lengths are given at 1600 x 760 and scale with the window.
+    const auto k = windowScale;
     const auto w2 = juce::jmax ((float) getWidth() - 2.0f, 0.0f);
     const auto h2 = juce::jmax ((float) getHeight() - 2.0f, 0.0f);
     const juce::Rectangle<float> frame (1.0f, 1.0f, w2, h2);
-    const auto corner = focused ? 10.0f : 3.0f;
+    const auto corner = (focused ? 10.0f : 3.0f) * k;
 
     g.setGradientFill (juce::ColourGradient (focused ? palette::panelLight : palette::panelLight.withAlpha ((juce::uint8) 0x8A),
                                              1.0f, 1.0f, palette::ink, 1.0f, 1.0f + h2, false));
     g.fillRoundedRectangle (frame, corner);
     g.setColour (focused ? palette::blue.withAlpha ((juce::uint8) 0x7A) : palette::line.withAlpha ((juce::uint8) 0x5C));
-    g.drawRoundedRectangle (frame, corner, 1.0f);
+    g.drawRoundedRectangle (frame, corner, juce::jmax (1.0f, k));
 
     if (focused)
     {
         paintFocusDressing (g, w2, h2);
-        const auto bottom = 0.61f * h2 + 1.0f - 18.0f;
-        const auto top = juce::jmin (bottom, 53.0f);
-        paintScope (g, { 29.0f, top, juce::jmax (w2 - 56.0f, 0.0f), bottom - top });
+        const auto sy = (float) getHeight() / focusPanelHeight;
+        const auto bottom = 0.61f * h2 + 1.0f - 18.0f * sy;
+        const auto top = juce::jmin (bottom, 53.0f * sy);
+        const auto sx = (float) getWidth() / focusPanelWidth;
+        paintScope (g, { 29.0f * sx, top, juce::jmax (w2 - 56.0f * sx, 0.0f), bottom - top });
     }
     else
     {
-        paintScope (g, { 10.0f, 10.0f, juce::jmax (w2 - 18.0f, 0.0f), juce::jmax (h2 - 18.0f, 0.0f) });
+        paintScope (g, { 10.0f * k, 10.0f * k, juce::jmax (w2 - 18.0f * k, 0.0f), juce::jmax (h2 - 18.0f * k, 0.0f) });
     }
 }
 
 void VelornGateDisplay::paintFocusDressing (juce::Graphics& g, float w2, float h2) const
 {
-    const auto sx = w2 / 1360.0f;
-    const auto sy = h2 / 584.0f;
+    const auto k = windowScale;
+    const auto sx = (float) getWidth() / focusPanelWidth;
+    const auto sy = (float) getHeight() / focusPanelHeight;
+    const auto toPixels = [sx, sy] (juce::Rectangle<float> r)
+    {
+        return juce::Rectangle<float> (r.getX() * sx, r.getY() * sy, r.getWidth() * sx, r.getHeight() * sy);
+    };
 
     g.setColour (palette::ink.withAlpha ((juce::uint8) 0x94));
-    g.fillRoundedRectangle (13.0f, 1.0f + 0.61f * h2, w2 - 24.0f, 0.39f * h2 - 12.0f, 7.0f);
+    g.fillRoundedRectangle (13.0f * sx, 1.0f + 0.61f * h2, w2 - 24.0f * sx, 0.39f * h2 - 12.0f * sy, 7.0f * k);
 
-    if (w2 - 27.0f > 29.0f)
+    if (w2 - 27.0f * sx > 29.0f * sx)
     {
         g.setColour (palette::line.withAlpha ((juce::uint8) 0x4C));
-        g.fillRect (29.0f, (float) juce::roundToInt (1.0f + 0.61f * h2), w2 - 27.0f - 29.0f, 1.0f);
+        g.fillRect (29.0f * sx, (float) juce::roundToInt (1.0f + 0.61f * h2), w2 - 56.0f * sx, juce::jmax (1.0f, k));
     }
 
     g.setColour (palette::blue.brighter (0.18f));
-    g.setFont (editorFont (18.0f * sx, true, 0.12f));
-    g.drawText ("GATE  /  FOCUS VIEW",
-                juce::Rectangle<float> (29.0f, 29.0f, juce::jmax (w2 - 56.0f, 0.0f), juce::jmin (juce::jmax (h2 - 56.0f, 0.0f), 28.0f)),
-                juce::Justification::centredLeft, false);
+    g.setFont (scaledFont (18.0f, k, true, 0.12f));
+    g.drawText ("GATE  /  FOCUS VIEW", toPixels (focusTitle), juce::Justification::centredLeft, false);
 
     g.setColour (palette::muted);
-    g.setFont (editorFont (10.0f * sx, true));
-    g.drawText ("DOUBLE-CLICK TO CLOSE", juce::Rectangle<float> (w2 + 1.0f - 620.0f, 17.0f, 300.0f, 28.0f),
-                juce::Justification::centredRight, false);
+    g.setFont (scaledFont (10.0f, k, true));
+    g.drawText ("DOUBLE-CLICK TO CLOSE", toPixels (focusHint), juce::Justification::centredRight, false);
 
-    // The square drawn is 30 pixels; the one that reacts to a press is 28 with the same corner.
-    const auto close = closeSquare (w2 + 2.0f, h2 + 2.0f, 17.0f, 30.0f);
-    drawPlate (g, close, 5.0f, palette::ink.withAlpha ((juce::uint8) 0xB8), palette::line.withAlpha ((juce::uint8) 0x94));
-    g.setColour (palette::text.withAlpha ((juce::uint8) 0xE0));
-    g.setFont (editorFont (17.0f, false));
+    const auto close = focusCloseSquare();
+    drawPlate (g, close, 6.0f * k, palette::ink.withAlpha ((juce::uint8) 0xBD), palette::line.withAlpha ((juce::uint8) 0x9E));
+    g.setColour (palette::text);
+    g.setFont (scaledFont (20.0f, k, false));
     g.drawText (juce::String::charToString ((juce::juce_wchar) 0x00D7), close, juce::Justification::centred, false);
 
     g.setColour (palette::muted);
-    g.setFont (editorFont (10.0f * juce::jmin (sx, sy), true));
+    g.setFont (scaledFont (10.0f, k, true));
     const auto captionTop = 1.0f + h2 - 34.0f * sy;
     const std::array<std::pair<const char*, float>, 4> captions { { { "THRESHOLD", 210.0f }, { "RANGE", 470.0f },
                                                                     { "ATTACK", 730.0f }, { "RELEASE", 990.0f } } };
@@ -164,15 +185,16 @@ void VelornGateDisplay::paintScope (juce::Graphics& g, juce::Rectangle<float> sc
     const auto halfHeight = 0.34f * scope.getHeight();
     const auto deflection = [&] (float level) { return gateScope::deflection (level, scale, halfHeight); };
 
+    const auto k = windowScale;
     g.setColour (palette::amber.withAlpha ((juce::uint8) 0xB8));
-    const std::array<float, 2> dashes { 4.0f, 3.0f };
+    const std::array<float, 2> dashes { 4.0f * k, 3.0f * k };
 
     for (const auto y : { centre - deflection (threshold), centre + deflection (threshold) })
     {
         const juce::Line<float> line (scope.getX(), y, scope.getRight(), y);
 
         if (line.getLength() >= 0.1f)
-            g.drawDashedLine (line, dashes.data(), (int) dashes.size(), 1.0f);
+            g.drawDashedLine (line, dashes.data(), (int) dashes.size(), juce::jmax (1.0f, k));
     }
 
     juce::Path inputUpper, inputLower, outputUpper, outputLower;
@@ -200,8 +222,8 @@ void VelornGateDisplay::paintScope (juce::Graphics& g, juce::Rectangle<float> sc
         }
     }
 
-    const juce::PathStrokeType thin (1.1f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-    const juce::PathStrokeType thick (1.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+    const juce::PathStrokeType thin (1.1f * k, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+    const juce::PathStrokeType thick (1.6f * k, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     g.setColour (palette::amber.withAlpha ((juce::uint8) 0xB8));
     g.strokePath (inputUpper, thin);
     g.strokePath (inputLower, thin);
@@ -209,11 +231,11 @@ void VelornGateDisplay::paintScope (juce::Graphics& g, juce::Rectangle<float> sc
     g.strokePath (outputUpper, thick);
     g.strokePath (outputLower, thick);
 
-    g.setFont (editorFont (9.5f, true));
+    g.setFont (scaledFont (9.5f, k, true));
     g.setColour (shownGateOpen ? palette::green : palette::red);
-    g.drawText (shownGateOpen ? "OPEN" : "CLOSED", juce::Rectangle<float> (scope.getX(), scope.getY(), 55.0f, 14.0f),
+    g.drawText (shownGateOpen ? "OPEN" : "CLOSED", juce::Rectangle<float> (scope.getX(), scope.getY(), 55.0f * k, 14.0f * k),
                 juce::Justification::centredLeft, false);
     g.setColour (palette::text);
-    g.drawText (reductionText(), juce::Rectangle<float> (scope.getRight() - 75.0f, scope.getY(), 75.0f, 14.0f),
+    g.drawText (reductionText(), juce::Rectangle<float> (scope.getRight() - 75.0f * k, scope.getY(), 75.0f * k, 14.0f * k),
                 juce::Justification::centredRight, false);
 }

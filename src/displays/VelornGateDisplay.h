@@ -28,6 +28,10 @@ public:
     /** Copies the scope rings, oldest block first, and eases the shown reduction. */
     void updateTraces();
 
+    /** How much larger than at 1600 x 760 the window is drawn: texts, lines
+        and the scope's margins follow it. */
+    void setWindowScale (float newScale);
+
     /** The reduction read-out as shown, e.g. "GR 12.0 dB". */
     juce::String reductionText() const;
 
@@ -41,6 +45,8 @@ public:
 private:
     void timerCallback() override;
     void paintFocusDressing (juce::Graphics& g, float w2, float h2) const;
+    /** The focused display's close square, where the other focus views have theirs. */
+    juce::Rectangle<float> focusCloseSquare() const noexcept;
     void paintScope (juce::Graphics& g, juce::Rectangle<float> scope);
 
     VelornAudioProcessor& audioProcessor;
@@ -50,6 +56,7 @@ private:
     float shownGateGainDb = 0.0f;
     bool shownGateOpen = true;
     double lastClickTime = 0.0;
+    float windowScale = 1.0f;
     /** The threshold (dB) the last paint drew. */
     float drawnThreshold = 0.0f;
 

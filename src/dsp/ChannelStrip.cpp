@@ -211,10 +211,11 @@ void ChannelStrip::process (float* left, float* right, int numSamples) noexcept
         return;
     }
 
-    runInputStage (left, numSamples);
+    runInputStage (left, 0, numSamples);
+    inputChannelPeak[1] = inputChannelPeak[0];
 
     if (right != nullptr)
-        runInputStage (right, numSamples);
+        runInputStage (right, 1, numSamples);
 
     // Each module runs over the whole block in turn, in its own loop. One
     // loop advancing every module a sample at a time, each trailing the one
@@ -262,6 +263,7 @@ void ChannelStrip::processBypass (float* left, float* right, int numSamples) noe
     outputChannelPeak[1] = right != nullptr ? peakOf (right, numSamples, 0.0f) : outputChannelPeak[0];
     const auto peak = std::max (outputChannelPeak[0], outputChannelPeak[1]);
 
+    inputChannelPeak = outputChannelPeak;
     blockInputPeak = peak;
     blockOutputPeak = peak;
     gateOpenState = 1;
@@ -270,10 +272,12 @@ void ChannelStrip::processBypass (float* left, float* right, int numSamples) noe
     blockGateGainDb = 0.0f;
 }
 
-void ChannelStrip::runInputStage (float* samples, int numSamples) noexcept
+void ChannelStrip::runInputStage (float* samples, int channel, int numSamples) noexcept
 {
     const auto g = activeSettings.phase != 0 ? -activeSettings.inputGain : activeSettings.inputGain;
-    blockInputPeak = scaleAndMeasure<true> (samples, numSamples, g, blockInputPeak);
+    const auto peak = scaleAndMeasure<true> (samples, numSamples, g, 0.0f);
+    inputChannelPeak[(size_t) channel] = peak;
+    blockInputPeak = std::max (blockInputPeak, peak);
 }
 
 void ChannelStrip::runOutputStage (float* samples, int channel, int numSamples) noexcept

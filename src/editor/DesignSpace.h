@@ -18,6 +18,14 @@ constexpr int minimumHeight = 532;
 constexpr int maximumWidth = 3200;
 constexpr int maximumHeight = 1520;
 
+/** How much larger than at its design size a window draws its texts, markers
+    and lines: the smaller of its two scales, so nothing outgrows its box in a
+    window stretched out of proportion. */
+inline float windowScale (int windowWidth, int windowHeight) noexcept
+{
+    return juce::jmin ((float) windowWidth / (float) width, (float) windowHeight / (float) height);
+}
+
 /** Left edges of the six band columns in the EQ focus view. */
 constexpr std::array<int, 6> eqFocusColumnX { 180, 390, 600, 810, 1020, 1230 };
 

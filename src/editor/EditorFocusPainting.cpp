@@ -16,7 +16,7 @@ namespace
     /** Titles by focus section. */
     const std::array<const char*, 7> sectionTitles { "", "INPUT", "FILTERS", "GATE", "GRAPHIC EQ", "VCA DYNAMICS", "OUTPUT" };
 
-    void drawPanel (juce::Graphics& g, FocusSection focus)
+    void drawPanel (juce::Graphics& g, FocusSection focus, float scale)
     {
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x6B));
         g.fillRoundedRectangle (120, 94, 1360, 584, 10.0f);
@@ -28,17 +28,17 @@ namespace
         g.drawRoundedRectangle (panel, 10.0f, 1.0f);
 
         g.setColour (palette::blue.brighter (0.18f));
-        g.setFont (editorFont (18.0f, true, 0.12f));
+        g.setFont (designFont (18.0f, scale, true, 0.12f));
         g.drawText (juce::String (sectionTitles[(size_t) focus]) + "  /  FOCUS VIEW", juce::Rectangle<float> (148, 104, 500, 30),
                     juce::Justification::centredLeft, false);
 
         g.setColour (palette::muted);
-        g.setFont (editorFont (10.0f, true));
+        g.setFont (designFont (10.0f, scale, true));
         g.drawText ("DOUBLE-CLICK TO CLOSE", juce::Rectangle<float> (1010, 106, 210, 28), juce::Justification::centredRight, false);
 
         drawPlate (g, design::focusCloseBox, 6.0f, palette::ink.withAlpha ((juce::uint8) 0xBD), palette::line.withAlpha ((juce::uint8) 0x9E));
         g.setColour (palette::text);
-        g.setFont (editorFont (20.0f, false));
+        g.setFont (designFont (20.0f, scale, false));
         g.drawText (juce::String::charToString ((juce::juce_wchar) 0x00D7), design::focusCloseBox, juce::Justification::centred, false);
     }
 
@@ -79,14 +79,15 @@ namespace
 
 void VelornAudioProcessorEditor::drawFocusSurface (juce::Graphics& g, const SurfaceKey& key)
 {
+    const auto scale = design::windowScale (key.width, key.height);
     g.addTransform (design::toWindow (key.width, key.height));
-    drawPanel (g, key.focus);
+    drawPanel (g, key.focus, scale);
 
     if (key.focus == FocusSection::dynamics)
         drawDynamicsPlot (g, key.curve);
 
     g.setColour (palette::muted);
-    g.setFont (editorFont (11.0f, true));
+    g.setFont (designFont (11.0f, scale, true));
     const auto caption = [&g] (const juce::String& text, juce::Rectangle<float> area)
     {
         g.drawText (text, area, juce::Justification::centred, false);

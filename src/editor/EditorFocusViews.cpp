@@ -20,55 +20,36 @@ bool VelornAudioProcessorEditor::hitsCloseBox (juce::Point<float> p) const noexc
     return hitsDesignRect (p, design::focusCloseBox);
 }
 
-FocusSection VelornAudioProcessorEditor::sectionOf (const juce::Component* c) const noexcept
+bool VelornAudioProcessorEditor::isControlUnder (const juce::MouseEvent& e)
 {
-    const auto isOneOf = [c] (std::initializer_list<const juce::Component*> components)
-    {
-        return std::find (components.begin(), components.end(), c) != components.end();
-    };
+    for (const auto* c = e.eventComponent; c != nullptr && c != this; c = c->getParentComponent())
+        if (dynamic_cast<const juce::Slider*> (c) != nullptr || dynamic_cast<const juce::Button*> (c) != nullptr)
+            return true;
 
-    if (isOneOf ({ &phaseSwitch, &inputGainKnob, &inputResetButton }))
-        return FocusSection::input;
-
-    if (isOneOf ({ &lowPassKnob, &highPassKnob, &lowPassOnSwitch, &highPassOnSwitch, &filterResetButton, &filtersOnSwitch }))
-        return FocusSection::filters;
-
-    if (isOneOf ({ &gateThresholdKnob, &gateRangeKnob, &gateAttackKnob, &gateReleaseKnob, &gateDisplay,
-                   &gateResetButton, &gateOnSwitch }))
-        return FocusSection::gate;
-
-    if (isOneOf ({ &lowGainKnob, &lowMidFreqKnob, &lowMidGainKnob, &mid1FreqKnob, &mid1GainKnob, &mid2FreqKnob,
-                   &mid2GainKnob, &highMidFreqKnob, &highMidGainKnob, &highGainKnob, &eqOnSwitch, &eqResetButton,
-                   &eqDisplay, &lowOnSwitch, &lowMidOnSwitch, &mid1OnSwitch, &mid2OnSwitch, &highMidOnSwitch,
-                   &highOnSwitch }))
-        return FocusSection::eq;
-
-    if (isOneOf ({ &compressorOnSwitch, &compResetButton, &compAutoGainSwitch, &compThresholdKnob, &compRatioKnob,
-                   &compAttackKnob, &compReleaseKnob, &compMakeupKnob }))
-        return FocusSection::dynamics;
-
-    if (isOneOf ({ &outputResetButton, &outputGainKnob, &bypassSwitch }))
-        return FocusSection::output;
-
-    return FocusSection::none;
+    return e.eventComponent == &eqDisplay && eqDisplay.bandAt (e.getEventRelativeTo (&eqDisplay).position) >= 0;
 }
 
 void VelornAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    // In a focus view a double-click anywhere closes it.
+    // A double-click on a knob, a switch or an EQ marker is that control's
+    // own gesture (a knob returns to its default): it opens and closes no view.
+    if (isControlUnder (e))
+        return;
+
+    // In a focus view a double-click anywhere else closes it.
     if (focusSection != FocusSection::none)
     {
         setFocusSection (FocusSection::none);
         return;
     }
 
-    if (const auto section = sectionOf (e.eventComponent); section != FocusSection::none)
+    // The free area of a section (or of the EQ display) opens its view.
+    if (e.eventComponent == &eqDisplay)
     {
-        setFocusSection (section);
+        setFocusSection (FocusSection::eq);
         return;
     }
 
-    // A painted area: the section box under the pointer, if any.
     const auto p = e.getEventRelativeTo (this).position;
 
     for (const auto& box : design::sectionBoxes)

@@ -19,4 +19,40 @@ inline juce::Font editorFont (float height, bool bold, float extraKerning = 0.0f
     return extraKerning != 0.0f ? font.withExtraKerningFactor (extraKerning) : font;
 }
 
+/** The smallest text the window draws on screen, in pixels. */
+constexpr float minimumTextPixels = 7.0f;
+
+/** How large a text given at its 1600 x 760 size is on screen in a window
+    drawn at scale: it grows and shrinks with the window, but never below a
+    legible minimum (nor above its own size at 1600 x 760 for that reason). */
+inline float textPixels (float heightAtDesignSize, float scale) noexcept
+{
+    return juce::jmax (heightAtDesignSize * scale, juce::jmin (heightAtDesignSize, minimumTextPixels));
+}
+
+/** A font given at its 1600 x 760 size, for drawing in a component's own pixels. */
+inline juce::Font scaledFont (float heightAtDesignSize, float scale, bool bold, float extraKerning = 0.0f)
+{
+    return editorFont (textPixels (heightAtDesignSize, scale), bold, extraKerning);
+}
+
+/** The same font in design units, for drawing under the window's design transform. */
+inline juce::Font designFont (float heightAtDesignSize, float scale, bool bold, float extraKerning = 0.0f)
+{
+    const auto safeScale = juce::jmax (scale, 0.01f);
+    return editorFont (textPixels (heightAtDesignSize, safeScale) / safeScale, bold, extraKerning);
+}
+
+/** The font, made smaller where needed so that text fits a width: no text
+    of the window is ever cut short. */
+inline juce::Font fittedFont (const juce::Font& font, const juce::String& text, float width)
+{
+    const auto textWidth = font.getStringWidthFloat (text);
+
+    if (textWidth <= width || textWidth <= 0.0f)
+        return font;
+
+    return font.withHeight (font.getHeight() * juce::jmax (width, 1.0f) / textWidth);
+}
+
 } // namespace velorn

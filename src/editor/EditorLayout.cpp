@@ -15,12 +15,33 @@ juce::Rectangle<int> VelornAudioProcessorEditor::scaledBounds (float x, float y,
 void VelornAudioProcessorEditor::resized()
 {
     storeWindowSize();
+    applyWindowScale();
     placeMainView();
 
     if (focusSection != FocusSection::none)
         placeFocusView();
 
     bringSmallControlsToFront();
+    focusRing.setWindowScale (design::windowScale (getWidth(), getHeight()));
+    focusRing.follow();
+}
+
+void VelornAudioProcessorEditor::applyWindowScale()
+{
+    // Texts, markers and lines are drawn at their 1600 x 760 sizes times this.
+    const auto scale = design::windowScale (getWidth(), getHeight());
+    lookAndFeel.setWindowScale (scale);
+    eqDisplay.setWindowScale (scale);
+    gateDisplay.setWindowScale (scale);
+
+    // The knobs' value boxes are 74 x 20 at 1600 x 760.
+    const auto box = scaledBounds (0, 0, 74, 20);
+
+    for (auto* knob : { &inputGainKnob, &highPassKnob, &lowPassKnob, &lowGainKnob, &lowMidFreqKnob, &lowMidGainKnob,
+                        &mid1FreqKnob, &mid1GainKnob, &mid2FreqKnob, &mid2GainKnob, &highMidFreqKnob, &highMidGainKnob,
+                        &highGainKnob, &outputGainKnob })
+        if (knob->getTextBoxWidth() != box.getWidth() || knob->getTextBoxHeight() != box.getHeight())
+            knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, box.getWidth(), box.getHeight());
 }
 
 void VelornAudioProcessorEditor::placeMainView()

@@ -16,11 +16,11 @@ juce::String VelornAudioProcessorEditor::reductionReadout() const
     return "GR " + juce::String (reductionFigure(), 1) + " dB";
 }
 
-void VelornAudioProcessorEditor::drawLiveReadouts (juce::Graphics& g, bool monoInput)
+void VelornAudioProcessorEditor::drawLiveReadouts (juce::Graphics& g, bool monoInput, float scale)
 {
     const auto gr = reductionFigure();
     g.setColour (palette::text);
-    g.setFont (editorFont (9.0f, true));
+    g.setFont (designFont (9.0f, scale, true));
     g.drawText (reductionReadout(), design::reductionReadout,
                 juce::Justification::centredRight, false);
 
@@ -43,14 +43,14 @@ void VelornAudioProcessorEditor::drawLiveReadouts (juce::Graphics& g, bool monoI
     }
 }
 
-void VelornAudioProcessorEditor::drawDynamicsReduction (juce::Graphics& g)
+void VelornAudioProcessorEditor::drawDynamicsReduction (juce::Graphics& g, float scale)
 {
     const auto gr = reductionFigure();
     g.setColour (palette::muted);
-    g.setFont (editorFont (10.0f, true, 0.1f));
+    g.setFont (designFont (10.0f, scale, true, 0.1f));
     g.drawText ("GAIN REDUCTION", juce::Rectangle<float> (1122, 188, 206, 18), juce::Justification::centred, false);
     g.setColour (palette::text);
-    g.setFont (editorFont (18.0f, true));
+    g.setFont (designFont (18.0f, scale, true));
     g.drawText (juce::String (gr, 1) + " dB GR", juce::Rectangle<float> (1122, 210, 206, 28), juce::Justification::centred, false);
 
     drawPlate (g, { 1205, 246, 40, 94 }, 3.0f, palette::ink.withAlpha ((juce::uint8) 0xF0), palette::line.withAlpha ((juce::uint8) 0x61));
@@ -61,7 +61,7 @@ void VelornAudioProcessorEditor::drawDynamicsReduction (juce::Graphics& g)
         g.fillRoundedRectangle (1209.0f, 248.0f + 5.625f * (float) i, 32.0f, 4.125f, 1.0f);
 
     g.setColour (palette::muted);
-    g.setFont (editorFont (8.5f, false));
+    g.setFont (designFont (8.5f, scale, false));
     g.drawText ("0", juce::Rectangle<float> (1252, 242, 30, 14), juce::Justification::centredLeft, false);
     g.drawText ("-12", juce::Rectangle<float> (1252, 283, 34, 14), juce::Justification::centredLeft, false);
     g.drawText ("-24", juce::Rectangle<float> (1252, 329, 34, 14), juce::Justification::centredLeft, false);

@@ -95,10 +95,11 @@ void VelornAudioProcessorEditor::paint (juce::Graphics& g)
     layers::drawBack (g, mainSurface, physicalScale);
 
     const auto toDesign = design::toWindow (getWidth(), getHeight());
+    const auto scale = design::windowScale (getWidth(), getHeight());
     {
         juce::Graphics::ScopedSaveState state (g);
         g.addTransform (toDesign);
-        drawLiveReadouts (g, key.monoInput);
+        drawLiveReadouts (g, key.monoInput, scale);
     }
 
     if (focusSection == FocusSection::none)
@@ -110,7 +111,7 @@ void VelornAudioProcessorEditor::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.addTransform (toDesign);
-        drawDynamicsReduction (g);
+        drawDynamicsReduction (g, scale);
     }
 }
 
@@ -149,6 +150,16 @@ void VelornAudioProcessorEditor::repaintChangedReadouts (const LiveReadouts& now
 
 void VelornAudioProcessorEditor::timerCallback()
 {
+    // The Standalone application's window starts with keyboard focus, so
+    // Tab works at once; a plug-in's window gets it from a click.
+    if (! keyboardFocusOffered && isShowing())
+    {
+        keyboardFocusOffered = true;
+
+        if (juce::JUCEApplicationBase::isStandaloneApp() && ! hasKeyboardFocus (true))
+            grabKeyboardFocus();
+    }
+
     for (size_t c = 0; c < 2; ++c)
     {
         displayInputDb[c] = meterScale::fallBack (displayInputDb[c], audioProcessor.inputLevelDb[c].load());
@@ -190,8 +201,11 @@ void VelornAudioProcessorEditor::timerCallback()
     const auto readouts = currentReadouts();
     const auto key = currentSurfaceKey (surfaceKey.physicalScale);
 
-    if (! mainSurface.isValid() || key != surfaceKey)
+    if (! mainSurface.isValid() || key != requestedSurfaceKey)
+    {
         repaint();
+        requestedSurfaceKey = key;
+    }
     else
         repaintChangedReadouts (readouts);
 

@@ -60,17 +60,17 @@ namespace
         }
     }
 
-    void drawHeader (juce::Graphics& g)
+    void drawHeader (juce::Graphics& g, float scale)
     {
         g.setColour (palette::text);
-        g.setFont (editorFont (28.0f, true, 0.08f));
+        g.setFont (designFont (28.0f, scale, true, 0.08f));
         g.drawText ("VELORN", juce::Rectangle<float> (28, 16, 230, 38), juce::Justification::centredLeft, false);
 
         g.setColour (palette::muted);
-        g.setFont (editorFont (11.0f, false, 0.14f));
+        g.setFont (designFont (11.0f, scale, false, 0.14f));
         g.drawText ("BRENVASK  /  QUENDRIX", juce::Rectangle<float> (238, 22, 260, 28), juce::Justification::centredLeft, false);
 
-        g.setFont (editorFont (10.0f, true, 0.08f));
+        g.setFont (designFont (10.0f, scale, true, 0.08f));
 
         // Boxes 1 to 3 are the flow buttons'; between every two boxes an arrow.
         for (int i = 0; i <= 4; ++i)
@@ -111,9 +111,10 @@ namespace
 
 void VelornAudioProcessorEditor::drawFrameSurface (juce::Graphics& g, const SurfaceKey& key)
 {
+    const auto scale = design::windowScale (key.width, key.height);
     drawBackground (g, key.width, key.height);
     g.addTransform (design::toWindow (key.width, key.height));
-    drawHeader (g);
+    drawHeader (g, scale);
 
     for (const auto& box : design::sectionBoxes)
         drawSectionBody (g, box.area);
@@ -125,10 +126,10 @@ void VelornAudioProcessorEditor::drawFrameSurface (juce::Graphics& g, const Surf
 
     drawCompressorGrid (g);
 
-    g.setFont (editorFont (9.5f, true, 0.06f));
+    g.setFont (designFont (9.5f, scale, true, 0.06f));
     drawCaptions (g, controlCaptions.data(), controlCaptions.data() + controlCaptions.size());
 
-    g.setFont (editorFont (10.0f, true));
+    g.setFont (designFont (10.0f, scale, true));
 
     if (key.monoInput)
         drawCaptions (g, monoMeterCaptions.data(), monoMeterCaptions.data() + monoMeterCaptions.size());
@@ -138,6 +139,7 @@ void VelornAudioProcessorEditor::drawFrameSurface (juce::Graphics& g, const Surf
 
 void VelornAudioProcessorEditor::drawSettingsLayer (juce::Graphics& g, const SurfaceKey& key)
 {
+    const auto scale = design::windowScale (key.width, key.height);
     g.addTransform (design::toWindow (key.width, key.height));
     // INPUT and OUTPUT are always drawn on.
     const auto isOn = [this] (FocusSection section)
@@ -157,17 +159,17 @@ void VelornAudioProcessorEditor::drawSettingsLayer (juce::Graphics& g, const Sur
     };
 
     for (const auto& box : design::sectionBoxes)
-        drawSectionHeading (g, box.area, box.title, isOn (box.focus));
+        drawSectionHeading (g, box.area, box.title, isOn (box.focus), scale);
 
-    drawBandColumns (g);
-    drawCompressorCurve (g, key.curve);
+    drawBandColumns (g, scale);
+    drawCompressorCurve (g, key.curve, scale);
 }
 
-void VelornAudioProcessorEditor::drawBandColumns (juce::Graphics& g)
+void VelornAudioProcessorEditor::drawBandColumns (juce::Graphics& g, float scale)
 {
     const std::array<const juce::ToggleButton*, 6> bandSwitches { &lowOnSwitch, &lowMidOnSwitch, &mid1OnSwitch,
                                                                   &mid2OnSwitch, &highMidOnSwitch, &highOnSwitch };
-    g.setFont (editorFont (8.0f, true));
+    g.setFont (designFont (8.0f, scale, true));
 
     for (size_t b = 0; b < bandSwitches.size(); ++b)
     {
@@ -201,7 +203,7 @@ void VelornAudioProcessorEditor::drawCompressorGrid (juce::Graphics& g)
     g.drawLine (1203.0f, 310.0f, 1397.0f, 164.0f, 1.0f);
 }
 
-void VelornAudioProcessorEditor::drawCompressorCurve (juce::Graphics& g, const transferCurve::Settings& curve)
+void VelornAudioProcessorEditor::drawCompressorCurve (juce::Graphics& g, const transferCurve::Settings& curve, float scale)
 {
     const auto path = transferCurve::pathOver (curve, compressorPlot, 80);
     g.setColour (palette::amber.withAlpha ((juce::uint8) 0x38));
@@ -215,7 +217,7 @@ void VelornAudioProcessorEditor::drawCompressorCurve (juce::Graphics& g, const t
     g.fillRoundedRectangle (design::reductionBar, 2.0f);
 
     g.setColour (palette::muted);
-    g.setFont (editorFont (7.5f, true));
+    g.setFont (designFont (7.5f, scale, true));
     g.drawText ("GR", juce::Rectangle<float> (1388, 157, 24, 14), juce::Justification::centred, false);
 }
 
@@ -236,12 +238,12 @@ void VelornAudioProcessorEditor::drawSectionBody (juce::Graphics& g, juce::Recta
 
 /** A section's divider and title, blue while the section is on. */
 void VelornAudioProcessorEditor::drawSectionHeading (juce::Graphics& g, juce::Rectangle<float> area,
-                                                     const juce::String& title, bool active)
+                                                     const juce::String& title, bool active, float scale)
 {
     g.setColour (active ? palette::blue.withAlpha ((juce::uint8) 0x8C) : palette::line.withAlpha ((juce::uint8) 0x40));
     g.fillRoundedRectangle (area.getX() + 14.0f, area.getY() + 35.0f, area.getWidth() - 28.0f, 1.0f, 0.5f);
 
     g.setColour (active ? palette::blue.brighter (0.2f) : palette::text);
-    g.setFont (editorFont (14.0f, true, 0.12f));
+    g.setFont (designFont (14.0f, scale, true, 0.12f));
     g.drawText (title, area.withHeight (juce::jmin (area.getHeight(), 37.0f)), juce::Justification::centred, true);
 }

@@ -61,6 +61,7 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
 
     configureFields();
     installControlCallbacks();
+    setUpKeyboard();
 
     settings = windowSettings::open();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FocusSection.h"
+#include "KeyboardControl.h"
 #include "PaintState.h"
 #include "SwitchClickWatcher.h"
 #include "VelornFlowButton.h"
@@ -48,6 +49,10 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
+    /** Tab and Shift-Tab move through the controls, Escape closes a focus view. */
+    bool keyPressed (const juce::KeyPress& key) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
     /** The processing order of the three modules (0 gate, 1 EQ with filters,
         2 compressor), read from "moduleOrder". */
     std::array<int, 3> getModuleOrder() const;
@@ -76,16 +81,23 @@ private:
     void switchOnEqBand (const juce::String& bandSwitchID);
 
     // Layout (EditorLayout.cpp)
+    void applyWindowScale();
     void placeMainView();
     void placeFocusView();
     void bringSmallControlsToFront();
 
     // Focus views (EditorFocusViews.cpp)
     void updateFocusVisibility();
-    FocusSection sectionOf (const juce::Component* c) const noexcept;
+    /** Whether a mouse event lies on a control (knob, switch, button, EQ marker). */
+    bool isControlUnder (const juce::MouseEvent& e);
     /** Whether an editor pixel lies in a design rectangle at the current size. */
     bool hitsDesignRect (juce::Point<float> p, juce::Rectangle<float> design) const noexcept;
     bool hitsCloseBox (juce::Point<float> p) const noexcept;
+
+    // Keyboard (EditorKeyboard.cpp)
+    /** Every control a user can reach with Tab, in the order they read them. */
+    std::vector<juce::Component*> controlsInReadingOrder();
+    void setUpKeyboard();
 
     // Module flow (EditorFlow.cpp)
     void startFlowGesture (int slot, juce::Point<float> editorPosition);
@@ -110,16 +122,16 @@ private:
     // The main view's unchanging parts and the focus panel (EditorSurfaces.cpp, EditorFocusPainting.cpp)
     void drawFrameSurface (juce::Graphics& g, const velorn::SurfaceKey& key);
     void drawSettingsLayer (juce::Graphics& g, const velorn::SurfaceKey& key);
-    void drawBandColumns (juce::Graphics& g);
+    void drawBandColumns (juce::Graphics& g, float scale);
     void drawCompressorGrid (juce::Graphics& g);
-    void drawCompressorCurve (juce::Graphics& g, const velorn::transferCurve::Settings& curve);
+    void drawCompressorCurve (juce::Graphics& g, const velorn::transferCurve::Settings& curve, float scale);
     void drawFocusSurface (juce::Graphics& g, const velorn::SurfaceKey& key);
     void drawSectionBody (juce::Graphics& g, juce::Rectangle<float> area);
-    void drawSectionHeading (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title, bool active);
+    void drawSectionHeading (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title, bool active, float scale);
 
     // The live parts: meters and reduction read-outs (EditorMeters.cpp)
-    void drawLiveReadouts (juce::Graphics& g, bool monoInput);
-    void drawDynamicsReduction (juce::Graphics& g);
+    void drawLiveReadouts (juce::Graphics& g, bool monoInput, float scale);
+    void drawDynamicsReduction (juce::Graphics& g, float scale);
     void drawMeter (juce::Graphics& g, juce::Rectangle<float> area, float levelDb, juce::Colour colour);
 
     VelornAudioProcessor& audioProcessor;
@@ -179,10 +191,20 @@ private:
         the main view, and the focus panel over it. */
     juce::Image frameSurface, mainSurface, focusSurface;
     velorn::SurfaceKey surfaceKey;
+    /** What the timer last asked to be painted over the whole window: a paint
+        of part of it (a switch repainting itself) draws new surfaces but
+        leaves the rest of the window showing the old ones. */
+    velorn::SurfaceKey requestedSurfaceKey;
     velorn::LiveReadouts shownReadouts;
 
     /** Shows the displays' tooltips inside the window. */
     juce::TooltipWindow tooltipWindow { this };
+
+    velorn::keyboard::ControlOrder controlOrder { controlsInReadingOrder() };
+    velorn::keyboard::ControlKeys controlKeys;
+    velorn::keyboard::FocusRing focusRing { controlOrder };
+    /** The Standalone application's window takes keyboard focus once, when it first shows. */
+    bool keyboardFocusOffered = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelornAudioProcessorEditor)
 };

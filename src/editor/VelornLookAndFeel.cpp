@@ -20,8 +20,10 @@ namespace
     }
     /** Share of the sweep that a switched-off cut knob's value arc keeps. */
     constexpr float switchedOffStub = 0.055f;
-    /** The knob body sits this far inside the slider's square on every side. */
+    /** The knob body sits this far inside the slider's square on every side (at 1600 x 760). */
     constexpr float bodyInset = 8.0f;
+    /** JUCE's own label and slider pop-up text height, which the text boxes keep at 1600 x 760. */
+    constexpr float textBoxFontHeight = 15.0f;
 
     bool isCutKnob (const juce::Slider& slider)
     {
@@ -48,34 +50,50 @@ VelornLookAndFeel::VelornLookAndFeel()
     setColour (juce::TooltipWindow::textColourId, palette::text);
 }
 
+juce::Font VelornLookAndFeel::getLabelFont (juce::Label& label)
+{
+    if (dynamic_cast<juce::Slider*> (label.getParentComponent()) != nullptr)
+        return scaledFont (textBoxFontHeight, scale, false);
+
+    return label.getFont();
+}
+
+juce::Font VelornLookAndFeel::getSliderPopupFont (juce::Slider&)
+{
+    return scaledFont (textBoxFontHeight, scale, true);
+}
+
 void VelornLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
                                           float sliderPosProportional, float rotaryStartAngle,
                                           float rotaryEndAngle, juce::Slider& slider)
 {
+    // Every length below is given at 1600 x 760 and scales with the window.
+    const auto k = scale;
+    const auto inset = bodyInset * k;
     const auto s = (float) juce::jmin (width, height);
-    const auto d = juce::jmax (s - 2.0f * bodyInset, 0.0f);
+    const auto d = juce::jmax (s - 2.0f * inset, 0.0f);
     const auto r = d / 2.0f;
-    const juce::Rectangle<float> box ((float) x + ((float) width - s) / 2.0f + bodyInset,
-                                      (float) y + ((float) height - s) / 2.0f + bodyInset, d, d);
+    const juce::Rectangle<float> box ((float) x + ((float) width - s) / 2.0f + inset,
+                                      (float) y + ((float) height - s) / 2.0f + inset, d, d);
     const auto centre = box.getTopLeft() + juce::Point<float> (r, r);
 
     const auto accent = slider.findColour (juce::Slider::rotarySliderFillColourId, true);
     const auto switchedOff = isCutKnob (slider) && isBelowSwitchedOffAlpha (slider);
-    const auto arcRadius = juce::jmax (d + 6.0f, 0.0f) / 2.0f;
+    const auto arcRadius = juce::jmax (d + 6.0f * k, 0.0f) / 2.0f;
     const auto sweep = rotaryEndAngle - rotaryStartAngle;
     const auto valueAngle = rotaryStartAngle + sliderPosProportional * sweep;
 
-    strokeArc (g, centre, arcRadius, rotaryStartAngle, rotaryEndAngle, palette::line.withAlpha ((juce::uint8) 0x4C), 3.0f);
+    strokeArc (g, centre, arcRadius, rotaryStartAngle, rotaryEndAngle, palette::line.withAlpha ((juce::uint8) 0x4C), 3.0f * k);
 
     if (switchedOff)
     {
         strokeArc (g, centre, arcRadius, rotaryStartAngle, rotaryStartAngle + switchedOffStub * sweep,
-                   accent.withAlpha ((juce::uint8) 0xB8), 2.0f);
+                   accent.withAlpha ((juce::uint8) 0xB8), 2.0f * k);
     }
     else
     {
-        strokeArc (g, centre, arcRadius, rotaryStartAngle, valueAngle, accent.withAlpha ((juce::uint8) 0x24), 8.0f);
-        strokeArc (g, centre, arcRadius, rotaryStartAngle, valueAngle, accent.withAlpha ((juce::uint8) 0xFF), 2.5f);
+        strokeArc (g, centre, arcRadius, rotaryStartAngle, valueAngle, accent.withAlpha ((juce::uint8) 0x24), 8.0f * k);
+        strokeArc (g, centre, arcRadius, rotaryStartAngle, valueAngle, accent.withAlpha ((juce::uint8) 0xFF), 2.5f * k);
     }
 
     g.setGradientFill (juce::ColourGradient (palette::panelLight.brighter (0.08f), box.getTopLeft(),
@@ -83,29 +101,32 @@ void VelornLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     g.fillEllipse (box);
 
     g.setColour (palette::line.withAlpha ((juce::uint8) 0x7A));
-    g.drawEllipse (box, 1.0f);
+    g.drawEllipse (box, 1.0f * k);
 
-    const auto innerSide = juce::jmax (d - 6.0f, 0.0f);
+    const auto innerInset = 3.0f * k;
+    const auto innerSide = juce::jmax (d - 2.0f * innerInset, 0.0f);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x09));
-    g.drawEllipse (box.getX() + 3.0f, box.getY() + 3.0f, innerSide, innerSide, 1.0f);
+    g.drawEllipse (box.getX() + innerInset, box.getY() + innerInset, innerSide, innerSide, 1.0f * k);
 
     const juce::Point<float> u (std::sin (valueAngle), -std::cos (valueAngle));
     g.setColour (palette::text.withAlpha ((juce::uint8) 0xEB));
-    g.drawLine (juce::Line<float> (centre + u * (0.2f * r), centre + u * (0.66f * r)), 1.6f);
+    g.drawLine (juce::Line<float> (centre + u * (0.2f * r), centre + u * (0.66f * r)), 1.6f * k);
 
     const auto tip = centre + u * (0.7f * r);
+    const auto tipSize = 4.0f * k;
     g.setColour (accent);
-    g.fillEllipse (tip.x - 2.0f, tip.y - 2.0f, 4.0f, 4.0f);
+    g.fillEllipse (tip.x - tipSize / 2.0f, tip.y - tipSize / 2.0f, tipSize, tipSize);
 }
 
 void VelornLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
                                           bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
+    const auto k = scale;
     const auto w = (float) button.getWidth();
     const auto h = (float) button.getHeight();
     const auto on = button.getToggleState();
     const juce::Rectangle<float> plate (1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f));
-    constexpr float corner = 3.0f;
+    const auto corner = 3.0f * k;
 
     if (on)
         g.setColour (palette::blue.withAlpha ((juce::uint8) (shouldDrawButtonAsDown ? 0x2E : 0x1F)));
@@ -116,23 +137,26 @@ void VelornLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
 
     g.setColour (on ? palette::blue.brighter (0.1f).withAlpha ((juce::uint8) 0xD1)
                     : palette::line.withAlpha ((juce::uint8) 0x75));
-    g.drawRoundedRectangle (plate, corner, 1.0f);
+    g.drawRoundedRectangle (plate, corner, juce::jmax (1.0f, k));
 
     const auto onColour = palette::blue.brighter (0.35f);
 
     if (button.getButtonText() == "IN")
     {
+        const auto lamp = 5.0f * k;
         g.setColour (on ? onColour : palette::muted.withAlpha ((juce::uint8) 0x61));
-        g.fillEllipse (6.5f, h / 2.0f - 2.5f, 5.0f, 5.0f);
+        g.fillEllipse (6.5f * k, h / 2.0f - lamp / 2.0f, lamp, lamp);
 
+        const juce::Rectangle<float> caption (13.0f * k, 1.0f, juce::jmax (w - 14.0f * k, 0.0f), juce::jmax (h - 2.0f, 0.0f));
         g.setColour (on ? onColour : palette::text.withAlpha ((juce::uint8) 0xB8));
-        g.setFont (editorFont (8.0f, true));
-        g.drawText ("IN", juce::Rectangle<float> (13.0f, 1.0f, juce::jmax (w - 14.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f)),
-                    juce::Justification::centred, true);
+        g.setFont (fittedFont (scaledFont (8.0f, k, true), "IN", caption.getWidth()));
+        g.drawText ("IN", caption, juce::Justification::centred, false);
         return;
     }
 
+    const auto text = button.getButtonText();
+    const auto textArea = plate.reduced (1.0f, 0.0f);
     g.setColour (on ? onColour : palette::text.withAlpha ((juce::uint8) 0xCC));
-    g.setFont (editorFont (9.5f, true));
-    g.drawText (button.getButtonText(), juce::Rectangle<float> (0.0f, 0.0f, w, h), juce::Justification::centred, true);
+    g.setFont (fittedFont (scaledFont (9.5f, k, true), text, textArea.getWidth()));
+    g.drawText (text, textArea, juce::Justification::centred, false);
 }

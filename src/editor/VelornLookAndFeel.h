@@ -11,9 +11,21 @@ public:
     VelornLookAndFeel();
     ~VelornLookAndFeel() override = default;
 
+    /** How much larger than at 1600 x 760 the window is drawn: the knobs' and
+        switches' texts, lines and lamps, and the knobs' text boxes, follow it. */
+    void setWindowScale (float newScale) noexcept { scale = newScale; }
+    float getWindowScale() const noexcept { return scale; }
+
+    /** The knobs' text boxes scale with the window; other labels keep their own font. */
+    juce::Font getLabelFont (juce::Label& label) override;
+    juce::Font getSliderPopupFont (juce::Slider& slider) override;
+
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
                            bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+
+private:
+    float scale = 1.0f;
 };

@@ -1,6 +1,7 @@
 #include "VelornParameterField.h"
 
 #include "EditorFonts.h"
+#include "KeyboardControl.h"
 #include "Palette.h"
 
 using namespace velorn;
@@ -41,6 +42,9 @@ void VelornParameterField::configure (juce::AudioProcessorValueTreeState& stateT
     setColour (juce::Label::textWhenEditingColourId, palette::text);
     setColour (juce::Label::backgroundWhenEditingColourId, palette::ink.brighter (0.08f));
     setColour (juce::TextEditor::outlineColourId, colour.withAlpha ((juce::uint8) 0xBF));
+    setColour (juce::TextEditor::highlightColourId, colour.withAlpha ((juce::uint8) 0x59));
+    setColour (juce::TextEditor::highlightedTextColourId, palette::text);
+    setColour (juce::CaretComponent::caretColourId, palette::text);
     onTextChange = [this] { commitTypedText(); };
 
     updateText();
@@ -127,8 +131,46 @@ void VelornParameterField::mouseUp (const juce::MouseEvent& e)
     dragging = false;
 }
 
+bool VelornParameterField::keyPressed (const juce::KeyPress& key)
+{
+    if (parameter == nullptr || isBeingEdited())
+        return false;
+
+    if (keyboard::pressesButton (key))
+    {
+        showEditor();
+        return true;
+    }
+
+    const auto step = keyboard::stepFor (key);
+
+    if (step == 0.0f)
+        return false;
+
+    // A step too small to change a stepped value moves it by one interval.
+    const auto before = parameter->getValue();
+    auto target = juce::jlimit (0.0f, 1.0f, before + step);
+    const auto interval = parameter->getNormalisableRange().interval;
+
+    if (interval > 0.0f && parameter->convertFrom0to1 (target) == parameter->convertFrom0to1 (before))
+    {
+        const auto plain = parameter->convertFrom0to1 (before) + (step > 0.0f ? interval : -interval);
+        target = juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (plain));
+    }
+
+    enableBand();
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (target);
+    parameter->endChangeGesture();
+    updateText();
+    return true;
+}
+
 void VelornParameterField::resized()
 {
+    // The label sizes an open text editor to fill the field.
+    juce::Label::resized();
+
     const auto wanted = editorFont (juce::jmax (minimumFontHeight, fontHeightPerPixel * (float) getHeight()), true);
 
     if (wanted != getFont())

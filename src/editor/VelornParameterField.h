@@ -40,6 +40,8 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void resized() override;
+    /** Arrows and Page Up/Down step the value (finer with Shift); Return opens it for typing. */
+    bool keyPressed (const juce::KeyPress& key) override;
 
     /** The text a field shows for a plain value. */
     static juce::String formatValue (Display display, float value);

@@ -1,0 +1,101 @@
+// The window from the keyboard: which controls Tab reaches and in what
+// order, what Escape does, and the ring that shows where focus is.
+
+#include "PluginEditor.h"
+
+using namespace velorn;
+
+std::vector<juce::Component*> VelornAudioProcessorEditor::controlsInReadingOrder()
+{
+    // Section by section as a user reads the window: the flow strip, then
+    // INPUT, the filters, the gate, the EQ, the compressor and OUTPUT; within
+    // a section its header (RESET and the switch) first, then each knob with
+    // its field. Controls that a view hides are skipped.
+    std::vector<juce::Component*> order;
+    const auto add = [&order] (std::initializer_list<juce::Component*> controls)
+    {
+        order.insert (order.end(), controls.begin(), controls.end());
+    };
+
+    for (auto& button : flowButtons)
+        add ({ &button });
+
+    add ({ &inputGainKnob, &phaseSwitch, &inputResetButton });
+    add ({ &filterResetButton, &filtersOnSwitch, &highPassKnob, &highPassOnSwitch, &lowPassKnob, &lowPassOnSwitch });
+    add ({ &gateResetButton, &gateOnSwitch,
+           &gateThresholdKnob, &gateFields[0], &gateRangeKnob, &gateFields[1],
+           &gateAttackKnob, &gateFields[2], &gateReleaseKnob, &gateFields[3] });
+    add ({ &eqResetButton, &eqOnSwitch,
+           &lowOnSwitch, &lowGainKnob, &eqGainFields[0], &eqFreqFields[0],
+           &lowMidOnSwitch, &lowMidFreqKnob, &lowMidGainKnob, &eqGainFields[1], &eqFreqFields[1], &eqQFields[0],
+           &mid1OnSwitch, &mid1FreqKnob, &mid1GainKnob, &eqGainFields[2], &eqFreqFields[2], &eqQFields[1],
+           &mid2OnSwitch, &mid2FreqKnob, &mid2GainKnob, &eqGainFields[3], &eqFreqFields[3], &eqQFields[2],
+           &highMidOnSwitch, &highMidFreqKnob, &highMidGainKnob, &eqGainFields[4], &eqFreqFields[4], &eqQFields[3],
+           &highOnSwitch, &highGainKnob, &eqGainFields[5], &eqFreqFields[5] });
+    add ({ &compResetButton, &compressorOnSwitch,
+           &compThresholdKnob, &compFields[0], &compRatioKnob, &compFields[1], &compMakeupKnob, &compFields[2],
+           &compAttackKnob, &compFields[3], &compReleaseKnob, &compFields[4], &compAutoGainSwitch });
+    add ({ &outputGainKnob, &outputResetButton, &bypassSwitch });
+    return order;
+}
+
+void VelornAudioProcessorEditor::setUpKeyboard()
+{
+    // The window takes focus itself (a click on its background gives it), so
+    // Tab has somewhere to start; a click on a control leaves focus where it
+    // is, so that no key ever changes a control the user did not pick.
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+
+    for (auto* control : controlOrder.getControls())
+    {
+        control->setWantsKeyboardFocus (true);
+        control->setMouseClickGrabsKeyboardFocus (false);
+
+        if (dynamic_cast<VelornParameterField*> (control) == nullptr)
+            control->addKeyListener (&controlKeys);
+    }
+
+    // A flow button from the keyboard switches its module, as a click does.
+    controlKeys.onPress = [this] (juce::Button& button)
+    {
+        for (size_t slot = 0; slot < flowButtons.size(); ++slot)
+        {
+            if (&button == &flowButtons[slot])
+            {
+                toggleFlowModule (getModuleOrder()[slot]);
+                return true;
+            }
+        }
+
+        return false;
+    };
+
+    addChildComponent (focusRing);
+}
+
+bool VelornAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::escapeKey) && focusSection != FocusSection::none)
+    {
+        setFocusSection (FocusSection::none);
+        return true;
+    }
+
+    if (key.isKeyCode (juce::KeyPress::tabKey))
+    {
+        const auto forward = ! key.getModifiers().isShiftDown();
+
+        if (auto* next = controlOrder.step (getCurrentlyFocusedComponent(), forward))
+            next->grabKeyboardFocus();
+
+        return true;
+    }
+
+    return false;
+}
+
+std::unique_ptr<juce::ComponentTraverser> VelornAudioProcessorEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<keyboard::ControlOrder> (controlOrder);
+}

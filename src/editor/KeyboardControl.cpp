@@ -1,0 +1,170 @@
+#include "KeyboardControl.h"
+
+#include "Palette.h"
+
+#include <algorithm>
+
+namespace velorn::keyboard
+{
+namespace
+{
+    constexpr float arrowStep = 0.01f;
+    constexpr float pageStep = 0.1f;
+    constexpr float fineStepShare = 0.1f;
+
+    /** The ring lies this far outside its control, and is this thick (at 1600 x 760). */
+    constexpr float ringGap = 2.0f;
+    constexpr float ringThickness = 2.0f;
+    constexpr float ringCorner = 4.0f;
+
+    bool isOnScreen (const juce::Component& c)
+    {
+        return c.isShowing() && c.isEnabled();
+    }
+
+    /** Steps a knob by a share of its range; a step too small to change its
+        value moves it by one of its intervals instead. */
+    void stepKnob (juce::Slider& knob, float step)
+    {
+        if (knob.onDragStart != nullptr)
+            knob.onDragStart();   // touching a knob switches its section on, as a wheel step does
+
+        const auto before = knob.getValue();
+        const auto proportion = juce::jlimit (0.0, 1.0, knob.valueToProportionOfLength (before) + (double) step);
+        knob.setValue (knob.proportionOfLengthToValue (proportion), juce::sendNotificationSync);
+
+        if (knob.getValue() == before && knob.getInterval() > 0.0)
+            knob.setValue (before + (step > 0.0f ? knob.getInterval() : -knob.getInterval()), juce::sendNotificationSync);
+    }
+}
+
+float stepFor (const juce::KeyPress& key) noexcept
+{
+    const auto code = key.getKeyCode();
+    auto step = 0.0f;
+
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        step = arrowStep;
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        step = -arrowStep;
+    else if (code == juce::KeyPress::pageUpKey)
+        step = pageStep;
+    else if (code == juce::KeyPress::pageDownKey)
+        step = -pageStep;
+
+    const auto mods = key.getModifiers();
+
+    if (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+        return 0.0f;
+
+    return mods.isShiftDown() ? step * fineStepShare : step;
+}
+
+bool pressesButton (const juce::KeyPress& key) noexcept
+{
+    return (key.getKeyCode() == juce::KeyPress::spaceKey || key.getKeyCode() == juce::KeyPress::returnKey)
+        && ! key.getModifiers().isAnyModifierKeyDown();
+}
+
+std::vector<juce::Component*> ControlOrder::getAllComponents (juce::Component*)
+{
+    std::vector<juce::Component*> shown;
+    std::copy_if (controls.begin(), controls.end(), std::back_inserter (shown), [] (auto* c) { return isOnScreen (*c); });
+    return shown;
+}
+
+juce::Component* ControlOrder::controlHolding (const juce::Component* c) const noexcept
+{
+    for (; c != nullptr; c = c->getParentComponent())
+        if (std::find (controls.begin(), controls.end(), c) != controls.end())
+            return const_cast<juce::Component*> (c);
+
+    return nullptr;
+}
+
+juce::Component* ControlOrder::step (const juce::Component* current, bool forward) const
+{
+    const auto count = (int) controls.size();
+
+    if (count == 0)
+        return nullptr;
+
+    const auto* held = controlHolding (current);
+    const auto at = held != nullptr ? (int) (std::find (controls.begin(), controls.end(), held) - controls.begin())
+                                    : (forward ? -1 : count);
+
+    for (int n = 1; n <= count; ++n)
+    {
+        const auto i = ((at + (forward ? n : -n)) % count + count) % count;
+
+        if (isOnScreen (*controls[(size_t) i]))
+            return controls[(size_t) i];
+    }
+
+    return nullptr;
+}
+
+bool ControlKeys::keyPressed (const juce::KeyPress& key, juce::Component* origin)
+{
+    if (auto* knob = dynamic_cast<juce::Slider*> (origin))
+    {
+        const auto step = stepFor (key);
+
+        if (step == 0.0f)
+            return false;
+
+        stepKnob (*knob, step);
+        return true;
+    }
+
+    if (auto* button = dynamic_cast<juce::Button*> (origin); button != nullptr && pressesButton (key))
+    {
+        if (onPress == nullptr || ! onPress (*button))
+            button->triggerClick();
+
+        return true;
+    }
+
+    return false;
+}
+
+FocusRing::FocusRing (const ControlOrder& controlOrder) : order (controlOrder)
+{
+    setInterceptsMouseClicks (false, false);
+    setWantsKeyboardFocus (false);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+FocusRing::~FocusRing()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void FocusRing::follow()
+{
+    auto* parent = getParentComponent();
+    auto* control = order.controlHolding (juce::Component::getCurrentlyFocusedComponent());
+
+    if (parent == nullptr || control == nullptr || ! isOnScreen (*control) || ! parent->isParentOf (control))
+    {
+        target = nullptr;
+        setVisible (false);
+        return;
+    }
+
+    target = control;
+    const auto margin = juce::roundToInt ((ringGap + ringThickness) * scale) + 1;
+    setBounds (parent->getLocalArea (control, control->getLocalBounds()).expanded (margin));
+    setVisible (true);
+    toFront (false);
+    repaint();
+}
+
+void FocusRing::paint (juce::Graphics& g)
+{
+    const auto thickness = juce::jmax (1.0f, ringThickness * scale);
+    g.setColour (palette::blue.brighter (0.35f));
+    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f + thickness / 2.0f), ringCorner * scale, thickness);
+}
+
+} // namespace velorn::keyboard
