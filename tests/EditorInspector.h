@@ -72,6 +72,7 @@ struct EditorInspector
     juce::ToggleButton& button (const juce::String& name) const { return dynamic_cast<juce::ToggleButton&> ((*this)[name]); }
 
     void tick() const { editor.timerCallback(); }
+    const juce::Component& focusRing() const { return editor.focusRing; }
     float shownInputDb (size_t channel) const { return editor.displayInputDb[channel]; }
     juce::String reductionReadout() const { return editor.reductionReadout(); }
     juce::PropertiesFile* settings() const { return editor.settings.get(); }

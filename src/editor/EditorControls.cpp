@@ -47,6 +47,7 @@ void VelornAudioProcessorEditor::addKnob (juce::Slider& knob, const char* parame
     addAndMakeVisible (knob);
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
         audioProcessor.parameters, parameterID, knob));
+    knobParameters.emplace_back (&knob, audioProcessor.parameters.getParameter (parameterID));
 }
 
 void VelornAudioProcessorEditor::addSwitch (juce::ToggleButton& button, const char* parameterID, const char* text)

@@ -14,7 +14,8 @@ std::vector<juce::Component*> VelornAudioProcessorEditor::controlsInReadingOrder
     std::vector<juce::Component*> order;
     const auto add = [&order] (std::initializer_list<juce::Component*> controls)
     {
-        order.insert (order.end(), controls.begin(), controls.end());
+        for (auto* c : controls)
+            order.push_back (c);
     };
 
     for (auto& button : flowButtons)
@@ -69,6 +70,15 @@ void VelornAudioProcessorEditor::setUpKeyboard()
         }
 
         return false;
+    };
+
+    controlKeys.parameterOf = [this] (const juce::Slider& knob) -> juce::RangedAudioParameter*
+    {
+        for (const auto& [k, parameter] : knobParameters)
+            if (k == &knob)
+                return parameter;
+
+        return nullptr;
     };
 
     addChildComponent (focusRing);

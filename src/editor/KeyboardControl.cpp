@@ -22,20 +22,6 @@ namespace
         return c.isShowing() && c.isEnabled();
     }
 
-    /** Steps a knob by a share of its range; a step too small to change its
-        value moves it by one of its intervals instead. */
-    void stepKnob (juce::Slider& knob, float step)
-    {
-        if (knob.onDragStart != nullptr)
-            knob.onDragStart();   // touching a knob switches its section on, as a wheel step does
-
-        const auto before = knob.getValue();
-        const auto proportion = juce::jlimit (0.0, 1.0, knob.valueToProportionOfLength (before) + (double) step);
-        knob.setValue (knob.proportionOfLengthToValue (proportion), juce::sendNotificationSync);
-
-        if (knob.getValue() == before && knob.getInterval() > 0.0)
-            knob.setValue (before + (step > 0.0f ? knob.getInterval() : -knob.getInterval()), juce::sendNotificationSync);
-    }
 }
 
 float stepFor (const juce::KeyPress& key) noexcept
@@ -58,6 +44,23 @@ float stepFor (const juce::KeyPress& key) noexcept
         return 0.0f;
 
     return mods.isShiftDown() ? step * fineStepShare : step;
+}
+
+void stepParameter (juce::RangedAudioParameter& parameter, float step)
+{
+    const auto before = parameter.getValue();
+    auto target = juce::jlimit (0.0f, 1.0f, before + step);
+    const auto interval = parameter.getNormalisableRange().interval;
+
+    if (interval > 0.0f && parameter.convertFrom0to1 (target) == parameter.convertFrom0to1 (before))
+    {
+        const auto plain = parameter.convertFrom0to1 (before) + (step > 0.0f ? interval : -interval);
+        target = juce::jlimit (0.0f, 1.0f, parameter.convertTo0to1 (plain));
+    }
+
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (target);
+    parameter.endChangeGesture();
 }
 
 bool pressesButton (const juce::KeyPress& key) noexcept
@@ -109,11 +112,17 @@ bool ControlKeys::keyPressed (const juce::KeyPress& key, juce::Component* origin
     if (auto* knob = dynamic_cast<juce::Slider*> (origin))
     {
         const auto step = stepFor (key);
+        auto* parameter = parameterOf != nullptr ? parameterOf (*knob) : nullptr;
 
-        if (step == 0.0f)
+        if (step == 0.0f || parameter == nullptr)
             return false;
 
-        stepKnob (*knob, step);
+        // Touching a knob switches its section on, as a wheel step does; the
+        // knob follows its parameter.
+        if (knob->onDragStart != nullptr)
+            knob->onDragStart();
+
+        stepParameter (*parameter, step);
         return true;
     }
 

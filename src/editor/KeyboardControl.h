@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 #include <vector>
@@ -16,6 +16,10 @@ namespace velorn::keyboard
     range for an arrow, a tenth for Page Up/Down, a tenth of those with
     Shift; 0 for any other key. */
 float stepFor (const juce::KeyPress& key) noexcept;
+
+/** Moves a parameter by a normalised step as one gesture; a step too small
+    to change a stepped value moves it by one of its intervals instead. */
+void stepParameter (juce::RangedAudioParameter& parameter, float step);
 
 /** Whether a key presses a focused switch or button. */
 bool pressesButton (const juce::KeyPress& key) noexcept;
@@ -55,6 +59,8 @@ public:
     /** Presses a button the window handles itself (the flow buttons); false
         leaves the button to be clicked. */
     std::function<bool (juce::Button&)> onPress;
+    /** The parameter a knob sets; null for none. */
+    std::function<juce::RangedAudioParameter* (const juce::Slider&)> parameterOf;
 };
 
 /** The ring around the control that has keyboard focus, drawn over the

@@ -160,6 +160,8 @@ private:
     std::array<VelornFlowButton, 3> flowButtons;
 
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    /** Each knob's parameter, for the keyboard's steps. */
+    std::vector<std::pair<const juce::Slider*, juce::RangedAudioParameter*>> knobParameters;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::unique_ptr<juce::PropertiesFile> settings;
 

@@ -147,21 +147,8 @@ bool VelornParameterField::keyPressed (const juce::KeyPress& key)
     if (step == 0.0f)
         return false;
 
-    // A step too small to change a stepped value moves it by one interval.
-    const auto before = parameter->getValue();
-    auto target = juce::jlimit (0.0f, 1.0f, before + step);
-    const auto interval = parameter->getNormalisableRange().interval;
-
-    if (interval > 0.0f && parameter->convertFrom0to1 (target) == parameter->convertFrom0to1 (before))
-    {
-        const auto plain = parameter->convertFrom0to1 (before) + (step > 0.0f ? interval : -interval);
-        target = juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (plain));
-    }
-
     enableBand();
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (target);
-    parameter->endChangeGesture();
+    keyboard::stepParameter (*parameter, step);
     updateText();
     return true;
 }

@@ -1,0 +1,297 @@
+// The window on a real (virtual) screen, as a user meets it: what the screen
+// shows after each way of changing a setting, the field's text editor, and
+// the keyboard. Keys go through the window's own peer, as the X server's
+// would.
+
+#include "EditorFixture.h"
+#include "GestureCounter.h"
+#include "OnScreenPixels.h"
+#include "editor/DesignSpace.h"
+
+using namespace velorn;
+using namespace velorn::test;
+
+namespace
+{
+    int distance (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+    }
+
+    /** The editor in a window of its own at 1600 x 760, with keyboard focus. */
+    class OnScreenEditorTest : public EditorTest
+    {
+    protected:
+        OnScreenEditorTest()
+        {
+            auto& editor = openEditor();
+            editor.setSize (1600, 760);
+            editor.addToDesktop (0);
+            editor.setVisible (true);
+            editor.toFront (true);
+            runMessageLoop (100);
+            editor.grabKeyboardFocus();
+            showOnScreen();
+        }
+
+        ~OnScreenEditorTest() override
+        {
+            if (openedEditor != nullptr)
+                openedEditor->removeFromDesktop();
+        }
+
+        /** Paints what the window has asked to repaint, as the screen would next show it. */
+        void showOnScreen()
+        {
+            runMessageLoop (20);
+
+            if (auto* peer = openedEditor->getPeer())
+                peer->performAnyPendingRepaintsNow();
+
+            runMessageLoop (30);
+        }
+
+        /** One tick of the window's timer, then the screen as it then shows. */
+        void tickAndShow()
+        {
+            inspect().tick();
+            showOnScreen();
+        }
+
+        bool press (int keyCode, juce::ModifierKeys mods = {})
+        {
+            auto* peer = openedEditor->getPeer();
+            return peer != nullptr && peer->handleKeyPress (juce::KeyPress (keyCode, mods, 0));
+        }
+
+        juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }
+
+        /** The accent bar of band b's column on screen, and the FREQUENCY RESPONSE divider. */
+        juce::Colour bandAccent (int b) { return pixelOnScreen (*openedEditor, { 668 + 81 * b + 38, 511 }); }
+        juce::Colour responseDivider() { return pixelOnScreen (*openedEditor, { 600, 130 }); }
+    };
+
+    void automateFromAnotherThread (juce::RangedAudioParameter& parameter, float normalised)
+    {
+        std::thread host ([&] { parameter.setValueNotifyingHost (normalised); });
+        host.join();
+    }
+}
+
+TEST_F (OnScreenEditorTest, EveryRouteToABandShowsOnScreenAfterOneTick)
+{
+    ASSERT_NE (openedEditor->getPeer(), nullptr);
+    constexpr int band = 3;   // MID 2, off by default
+    const auto bandColour = palette::bandColours[(size_t) band];
+    auto in = inspect();
+
+    struct Route
+    {
+        const char* name;
+        std::function<void()> switchOn;
+    };
+
+    auto& eqDisplay = dynamic_cast<VelornEqDisplay&> (in["eqDisplay"]);
+    auto& gainField = dynamic_cast<VelornParameterField&> (in["eqGainFields[3]"]);
+    auto& state = processor.parameters;
+
+    const Route routes[] = {
+        { "its IN switch", [&] { in.button ("mid2OnSwitch").triggerClick(); } },
+        { "typing into its field", [&] { gainField.setText ("3", juce::sendNotificationSync); } },
+        { "dragging its marker", [&]
+          {
+              const auto p = eqDisplay.bandPoint (band);
+              eqDisplay.mouseDown (mouseEventAt (eqDisplay, p));
+              eqDisplay.mouseDrag (dragEventAt (eqDisplay, p, p + juce::Point<float> (0.0f, -20.0f)));
+              eqDisplay.mouseUp (dragEventAt (eqDisplay, p, p + juce::Point<float> (0.0f, -20.0f)));
+          } },
+        { "host automation", [&]
+          {
+              automateFromAnotherThread (*state.getParameter ("eqOn"), 1.0f);
+              automateFromAnotherThread (*state.getParameter ("mid2On"), 1.0f);
+          } },
+        { "a state restore", [&]
+          {
+              VelornAudioProcessor other;
+              setParameter (other, "eqOn", 1.0f);
+              setParameter (other, "mid2On", 1.0f);
+              juce::MemoryBlock chunk;
+              other.getStateInformation (chunk);
+              processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+          } },
+    };
+
+    for (const auto& route : routes)
+    {
+        // From a screen that shows the band and the EQ off...
+        in.button ("eqResetButton").triggerClick();
+        runMessageLoop();
+        tickAndShow();
+        ASSERT_EQ (getParameter (processor, "mid2On"), 0.0f) << route.name;
+        EXPECT_GT (distance (bandAccent (band), bandColour), 150) << route.name;
+
+        // ...the route, the partial repaints it makes itself, and one tick.
+        route.switchOn();
+        showOnScreen();
+        ASSERT_EQ (getParameter (processor, "mid2On"), 1.0f) << route.name;
+        tickAndShow();
+
+        const auto accent = bandAccent (band);
+        EXPECT_LT (distance (accent, bandColour), 60) << route.name << ": " << accent.toDisplayString (false);
+        const auto divider = responseDivider();
+        EXPECT_GT (divider.getBlue() - divider.getRed(), 40) << route.name << ": " << divider.toDisplayString (false);
+    }
+
+    // RESET switches the band off again, on screen after one tick.
+    in.button ("eqResetButton").triggerClick();
+    runMessageLoop();
+    showOnScreen();
+    tickAndShow();
+    EXPECT_GT (distance (bandAccent (band), bandColour), 150);
+}
+
+TEST_F (OnScreenEditorTest, AFieldsTextEditorFillsItInItsFontAtEverySize)
+{
+    for (const auto [w, h] : { std::pair (1120, 532), std::pair (1600, 760), std::pair (3200, 1520) })
+    {
+        openedEditor->setSize (w, h);
+        auto& field = dynamic_cast<VelornParameterField&> (inspect()["eqGainFields[1]"]);
+        field.showEditor();
+        auto* typing = field.getCurrentTextEditor();
+        ASSERT_NE (typing, nullptr);
+        EXPECT_EQ (typing->getBounds(), field.getLocalBounds()) << w;
+        EXPECT_FLOAT_EQ (typing->getFont().getHeight(), field.getFont().getHeight()) << w;
+        EXPECT_EQ (typing->findColour (juce::CaretComponent::caretColourId), palette::text);
+
+        // What the user types shows on screen, in the field's middle.
+        typing->setText ("-8.8", false);
+        showOnScreen();
+        const auto middle = field.getBounds().getCentre();
+        int bright = 0;
+
+        for (int dx = -field.getWidth() / 4; dx <= field.getWidth() / 4; ++dx)
+            bright += pixelOnScreen (*openedEditor, middle + juce::Point<int> (dx, 0)).getBrightness() > 0.6f ? 1 : 0;
+
+        EXPECT_GT (bright, 2) << w;
+        field.hideEditor (true);
+    }
+}
+
+TEST_F (OnScreenEditorTest, TabWalksTheControlsInReadingOrderWithARing)
+{
+    ASSERT_TRUE (openedEditor->hasKeyboardFocus (false)) << "the window has no keyboard focus";
+    auto in = inspect();
+    const auto& ring = in.focusRing();
+
+    // From the window itself, Tab starts at the flow strip, then INPUT.
+    EXPECT_TRUE (press (juce::KeyPress::tabKey));
+    runMessageLoop();
+    EXPECT_EQ (focused(), &in["flowButtons[0]"]);
+
+    for (int i = 0; i < 3; ++i)
+        press (juce::KeyPress::tabKey);
+
+    runMessageLoop();
+    EXPECT_EQ (focused(), &in["inputGainKnob"]);
+    EXPECT_TRUE (ring.isVisible());
+    EXPECT_TRUE (ring.getBounds().contains (in["inputGainKnob"].getBounds()));
+
+    press (juce::KeyPress::tabKey);
+    runMessageLoop();
+    EXPECT_EQ (focused(), &in["phaseSwitch"]);
+    EXPECT_TRUE (ring.getBounds().contains (in["phaseSwitch"].getBounds()));
+    showOnScreen();
+    const auto ringPixel = pixelOnScreen (*openedEditor, { ring.getX() + ring.getWidth() / 2, ring.getY() + 2 });
+    EXPECT_LT (distance (ringPixel, palette::blue.brighter (0.35f)), 90) << ringPixel.toDisplayString (false);
+
+    press (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
+    runMessageLoop();
+    EXPECT_EQ (focused(), &in["inputGainKnob"]);
+
+    // Shift-Tab from the window itself goes to the last control.
+    openedEditor->grabKeyboardFocus();
+    press (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (focused(), &in["bypassSwitch"]);
+
+    // The EQ's hidden knobs are passed over in the main view and reached in
+    // the EQ view, where the fields are hidden.
+    openedEditor->grabKeyboardFocus();
+    openedEditor->setFocusSection (FocusSection::eq);
+    std::vector<juce::Component*> reached;
+
+    for (int i = 0; i < 20; ++i)
+    {
+        press (juce::KeyPress::tabKey);
+        reached.push_back (focused());
+    }
+
+    EXPECT_NE (std::find (reached.begin(), reached.end(), &in["mid2FreqKnob"]), reached.end());
+    EXPECT_EQ (std::find (reached.begin(), reached.end(), &in["eqGainFields[0]"]), reached.end());
+    EXPECT_EQ (std::find (reached.begin(), reached.end(), &in["inputGainKnob"]), reached.end());
+
+    // Escape closes the view.
+    EXPECT_TRUE (press (juce::KeyPress::escapeKey));
+    EXPECT_EQ (openedEditor->getFocusSection(), FocusSection::none);
+}
+
+TEST_F (OnScreenEditorTest, KeysChangeOnlyTheFocusedControl)
+{
+    auto in = inspect();
+
+    // A click on POLARITY leaves focus where it was: Return and Space
+    // afterwards change nothing.
+    auto& polarity = in.button ("phaseSwitch");
+    polarity.triggerClick();
+    runMessageLoop();
+    ASSERT_EQ (getParameter (processor, "phase"), 1.0f);
+
+    for (const auto key : { juce::KeyPress::returnKey, juce::KeyPress::spaceKey, juce::KeyPress::upKey })
+        press (key);
+
+    runMessageLoop();
+    EXPECT_EQ (getParameter (processor, "phase"), 1.0f);
+    EXPECT_EQ (getParameter (processor, "inputGain"), 0.0f);
+
+    // Space toggles the focused switch, Return too.
+    polarity.grabKeyboardFocus();
+    EXPECT_TRUE (press (juce::KeyPress::spaceKey));
+    runMessageLoop();
+    EXPECT_EQ (getParameter (processor, "phase"), 0.0f);
+    EXPECT_TRUE (press (juce::KeyPress::returnKey));
+    runMessageLoop();
+    EXPECT_EQ (getParameter (processor, "phase"), 1.0f);
+
+    // Arrows step a focused knob by a hundredth of its range (a thousandth
+    // with Shift), Page keys by a tenth; each step is a gesture, and a touch
+    // switches the knob's section on.
+    auto& gain = in.knob ("compThresholdKnob");
+    GestureCounter gestures (processor);
+    gain.grabKeyboardFocus();
+    const auto start = gain.valueToProportionOfLength (gain.getValue());
+    press (juce::KeyPress::upKey);
+    EXPECT_NEAR (gain.valueToProportionOfLength (gain.getValue()), start + 0.01, 0.002);
+    EXPECT_EQ (getParameter (processor, "compressorOn"), 1.0f);
+    press (juce::KeyPress::pageDownKey);
+    EXPECT_NEAR (gain.valueToProportionOfLength (gain.getValue()), start - 0.09, 0.002);
+    press (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier);
+    EXPECT_NEAR (gain.valueToProportionOfLength (gain.getValue()), start - 0.089, 0.002);
+    EXPECT_EQ (gestures.begins["compThreshold"], 3);
+    EXPECT_EQ (gestures.ends["compThreshold"], 3);
+
+    // A focused field steps its own value and opens for typing on Return.
+    auto& field = dynamic_cast<VelornParameterField&> (in["eqFreqFields[2]"]);
+    field.grabKeyboardFocus();
+    const auto before = getParameter (processor, "mid1Freq");
+    press (juce::KeyPress::upKey);
+    EXPECT_GT (getParameter (processor, "mid1Freq"), before);
+    EXPECT_EQ (getParameter (processor, "mid1On"), 1.0f);
+    press (juce::KeyPress::returnKey);
+    EXPECT_TRUE (field.isBeingEdited());
+    field.hideEditor (true);
+
+    // A focused flow button switches its module.
+    const auto gateWasOn = getParameter (processor, "gateOn");
+    in["flowButtons[0]"].grabKeyboardFocus();
+    press (juce::KeyPress::spaceKey);
+    EXPECT_NE (getParameter (processor, "gateOn"), gateWasOn);
+}
