@@ -566,9 +566,9 @@ TEST_F (GateDisplayTest, TwoQuickPressesToggleTheFocusAndAThirdStartsANewPair)
 TEST_F (GateDisplayTest, TheCloseSquareTogglesAtOnceOnlyInTheFocusView)
 {
     // Enlarged over the focus panel, the display's close square lies where
-    // every focus view has its close box: (1302, 15, 38, 38) of the panel.
-    display.setSize (1360, 584);
-    const juce::Point<float> closeCorner (1302.0f, 15.0f);
+    // every focus view has its close box: (1202, 15, 38, 38) of the panel.
+    display.setSize (1260, 584);
+    const juce::Point<float> closeCorner (1202.0f, 15.0f);
     press (closeCorner);
     EXPECT_EQ (toggles, 0);   // outside the focus view it is only a first press
 
@@ -580,9 +580,9 @@ TEST_F (GateDisplayTest, TheCloseSquareTogglesAtOnceOnlyInTheFocusView)
     EXPECT_EQ (toggles, 1);
 
     // At twice the size it is twice as large, in the same place.
-    display.setSize (2720, 1168);
+    display.setSize (2520, 1168);
     juce::Thread::sleep (500);
-    press ({ 2604.0f + 70.0f, 30.0f + 70.0f });
+    press ({ 2404.0f + 70.0f, 30.0f + 70.0f });
     EXPECT_EQ (toggles, 2);
 }
 

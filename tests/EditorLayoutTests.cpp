@@ -54,19 +54,19 @@ namespace
     };
 
     const std::vector<FocusView> focusViews {
-        { FocusSection::input, { { "inputResetButton", { 1335, 110, 58, 21 } }, { "inputGainKnob", { 620, 205, 360, 300 } },
+        { FocusSection::input, { { "inputResetButton", { 1285, 110, 58, 21 } }, { "inputGainKnob", { 620, 205, 360, 300 } },
                                  { "phaseSwitch", { 675, 535, 250, 46 } } } },
-        { FocusSection::filters, { { "filterResetButton", { 1238, 110, 72, 21 } }, { "filtersOnSwitch", { 1335, 110, 36, 21 } },
+        { FocusSection::filters, { { "filterResetButton", { 1188, 110, 72, 21 } }, { "filtersOnSwitch", { 1285, 110, 36, 21 } },
                                    { "highPassKnob", { 405, 220, 300, 300 } }, { "lowPassKnob", { 895, 220, 300, 300 } },
                                    { "highPassOnSwitch", { 535, 530, 32, 19 } }, { "lowPassOnSwitch", { 1025, 530, 32, 19 } } } },
-        { FocusSection::gate, { { "gateResetButton", { 1238, 110, 72, 21 } }, { "gateOnSwitch", { 1335, 110, 36, 21 } },
-                                { "gateDisplay", { 120, 88, 1360, 584 } },
+        { FocusSection::gate, { { "gateResetButton", { 1188, 110, 72, 21 } }, { "gateOnSwitch", { 1285, 110, 36, 21 } },
+                                { "gateDisplay", { 170, 88, 1260, 584 } },
                                 { "gateThresholdKnob", { 330, 445, 160, 150 } }, { "gateRangeKnob", { 590, 445, 160, 150 } },
                                 { "gateAttackKnob", { 850, 445, 160, 150 } }, { "gateReleaseKnob", { 1110, 445, 160, 150 } },
                                 { "gateFields[0]", { 373, 600, 74, 22 } }, { "gateFields[1]", { 633, 600, 74, 22 } },
                                 { "gateFields[2]", { 893, 600, 74, 22 } }, { "gateFields[3]", { 1153, 600, 74, 22 } } } },
-        { FocusSection::eq, { { "eqResetButton", { 1238, 110, 72, 21 } }, { "eqOnSwitch", { 1335, 110, 36, 21 } },
-                              { "eqDisplay", { 160, 150, 1280, 285 } },
+        { FocusSection::eq, { { "eqResetButton", { 1188, 110, 72, 21 } }, { "eqOnSwitch", { 1285, 110, 36, 21 } },
+                              { "eqDisplay", { 190, 150, 1220, 285 } },
                               { "lowGainKnob", { 180, 455, 150, 135 } }, { "lowOnSwitch", { 335, 545, 32, 19 } },
                               { "lowMidFreqKnob", { 390, 445, 150, 72 } }, { "lowMidGainKnob", { 390, 540, 150, 72 } },
                               { "lowMidOnSwitch", { 545, 480, 32, 19 } },
@@ -77,7 +77,7 @@ namespace
                               { "highMidFreqKnob", { 1020, 445, 150, 72 } }, { "highMidGainKnob", { 1020, 540, 150, 72 } },
                               { "highMidOnSwitch", { 1175, 480, 32, 19 } },
                               { "highGainKnob", { 1230, 455, 150, 135 } }, { "highOnSwitch", { 1385, 545, 32, 19 } } } },
-        { FocusSection::dynamics, { { "compResetButton", { 1238, 110, 72, 21 } }, { "compressorOnSwitch", { 1335, 110, 36, 21 } },
+        { FocusSection::dynamics, { { "compResetButton", { 1188, 110, 72, 21 } }, { "compressorOnSwitch", { 1285, 110, 36, 21 } },
                                     { "compThresholdKnob", { 230, 390, 160, 155 } }, { "compRatioKnob", { 480, 390, 160, 155 } },
                                     { "compMakeupKnob", { 730, 390, 160, 155 } }, { "compAttackKnob", { 980, 390, 160, 155 } },
                                     { "compReleaseKnob", { 1230, 390, 160, 155 } },
@@ -85,7 +85,7 @@ namespace
                                     { "compFields[2]", { 773, 552, 74, 22 } }, { "compFields[3]", { 1023, 552, 74, 22 } },
                                     { "compFields[4]", { 1273, 552, 74, 22 } },
                                     { "compAutoGainSwitch", { 760, 590, 100, 24 } } } },
-        { FocusSection::output, { { "outputResetButton", { 1335, 110, 58, 21 } }, { "outputGainKnob", { 620, 205, 360, 300 } },
+        { FocusSection::output, { { "outputResetButton", { 1285, 110, 58, 21 } }, { "outputGainKnob", { 620, 205, 360, 300 } },
                                   { "bypassSwitch", { 675, 535, 250, 46 } } } },
     };
 
@@ -143,7 +143,7 @@ TEST_F (EditorTest, EachViewShowsItsOwnComponents)
         { "mid2GainKnob", false, FocusSection::eq },       { "eqGainFields[1]", true, FocusSection::none },
         { "eqQFields[3]", true, FocusSection::none },      { "compAutoGainSwitch", true, FocusSection::dynamics },
         { "compFields[4]", true, FocusSection::dynamics }, { "bypassSwitch", true, FocusSection::output },
-        { "flowButtons[1]", true, FocusSection::none },    { "eqPostSwitch", false, FocusSection::none },
+        { "eqPostSwitch", false, FocusSection::none },
     };
 
     for (int s = 0; s <= 6; ++s)
@@ -154,5 +154,9 @@ TEST_F (EditorTest, EachViewShowsItsOwnComponents)
         for (const auto& [name, inMain, view] : rows)
             EXPECT_EQ (in[name].isVisible(), section == FocusSection::none ? inMain : section == view)
                 << name << " in view " << s;
+
+        // The flow strip shows the order in every view: no gaps between its arrows.
+        for (const auto* name : { "flowButtons[0]", "flowButtons[1]", "flowButtons[2]" })
+            EXPECT_TRUE (in[name].isVisible()) << name << " in view " << s;
     }
 }

@@ -192,7 +192,7 @@ TEST_F (FlowTest, DoubleClicksOpenAndCloseFocusViews)
 
     // The close box closes a view.
     editor.setFocusSection (FocusSection::input);
-    editor.mouseDown (mouseEventAt (editor, { 1440.0f, 120.0f }));
+    editor.mouseDown (mouseEventAt (editor, { 1390.0f, 120.0f }));
     EXPECT_EQ (editor.getFocusSection(), FocusSection::none);
 
     // The background between the boxes returns the window to its design size.

@@ -17,13 +17,13 @@ namespace
     /** Attenuation (dB) below which no shading is drawn. */
     constexpr float shadingFromDb = 0.5f;
 
-    /** The focused display covers the focus panel (1360 x 584 at 1600 x 760);
+    /** The focused display covers the focus panel (1260 x 584 at 1600 x 760);
         its header lies where the other focus views have theirs, in the
         panel's design units. */
     const juce::Rectangle<float> focusTitle { 28, 16, 500, 30 };
-    const juce::Rectangle<float> focusHint { 890, 18, 210, 28 };
-    const juce::Rectangle<float> focusClose { 1302, 15, 38, 38 };
-    constexpr float focusPanelWidth = 1360.0f;
+    const juce::Rectangle<float> focusHint { 790, 18, 210, 28 };
+    const juce::Rectangle<float> focusClose { 1202, 15, 38, 38 };
+    constexpr float focusPanelWidth = 1260.0f;
     constexpr float focusPanelHeight = 584.0f;
 }
 
@@ -169,8 +169,8 @@ void VelornGateDisplay::paintFocusDressing (juce::Graphics& g, float w2, float h
     g.setColour (palette::muted);
     g.setFont (scaledFont (10.0f, k, true));
     const auto captionTop = 1.0f + h2 - 34.0f * sy;
-    const std::array<std::pair<const char*, float>, 4> captions { { { "THRESHOLD", 210.0f }, { "RANGE", 470.0f },
-                                                                    { "ATTACK", 730.0f }, { "RELEASE", 990.0f } } };
+    const std::array<std::pair<const char*, float>, 4> captions { { { "THRESHOLD", 160.0f }, { "RANGE", 420.0f },
+                                                                    { "ATTACK", 680.0f }, { "RELEASE", 940.0f } } };
 
     for (const auto& [text, x] : captions)
         g.drawText (text, juce::Rectangle<float> (x * sx, captionTop, 160.0f * sx, 18.0f * sy), juce::Justification::centred, false);

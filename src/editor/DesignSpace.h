@@ -44,23 +44,37 @@ inline juce::Rectangle<float> flowStripBox (int i) noexcept
 /** The six EQ bands' names, low to high, as the band columns and the EQ focus view show them. */
 inline constexpr std::array<const char*, 6> bandNames { "LOW", "LOW MID", "MID 1", "MID 2", "HIGH MID", "HIGH" };
 
-/** The seven section boxes of the main view, and the focus view each opens. */
+/** The seven section boxes of the main view, and the focus view each opens.
+    A title is centred across its box's header, except where the box's
+    RESET and IN would cover it: VCA DYNAMICS stands between the two. */
 struct SectionBox
 {
     const char* title;
     juce::Rectangle<float> area;
     FocusSection focus;
+    juce::Rectangle<float> titleArea;
 };
 
 inline const std::array<SectionBox, 7> sectionBoxes { {
-    { "INPUT", { 20, 95, 140, 635 }, FocusSection::input },
-    { "FREQUENCY RESPONSE", { 170, 95, 990, 305 }, FocusSection::eq },
-    { "EQ FILTERS", { 170, 410, 250, 320 }, FocusSection::filters },
-    { "GATE", { 430, 410, 220, 320 }, FocusSection::gate },
-    { "EQ BANDS", { 660, 410, 500, 320 }, FocusSection::eq },
-    { "VCA DYNAMICS", { 1170, 95, 260, 635 }, FocusSection::dynamics },
-    { "OUTPUT", { 1440, 95, 140, 635 }, FocusSection::output },
+    { "INPUT", { 20, 95, 140, 635 }, FocusSection::input, { 20, 95, 140, 37 } },
+    { "FREQUENCY RESPONSE", { 170, 95, 990, 305 }, FocusSection::eq, { 170, 95, 990, 37 } },
+    { "EQ FILTERS", { 170, 410, 250, 320 }, FocusSection::filters, { 170, 410, 250, 37 } },
+    { "GATE", { 430, 410, 220, 320 }, FocusSection::gate, { 430, 410, 220, 37 } },
+    { "EQ BANDS", { 660, 410, 500, 320 }, FocusSection::eq, { 660, 410, 500, 37 } },
+    { "VCA DYNAMICS", { 1170, 95, 260, 635 }, FocusSection::dynamics, { 1244, 95, 132, 37 } },
+    { "OUTPUT", { 1440, 95, 140, 635 }, FocusSection::output, { 1440, 95, 140, 37 } },
 } };
+
+/** The focus panel lies over the main view between the INPUT and OUTPUT
+    sections, so that both stay in sight with their meters. Its header holds
+    the title, the hint, the section's RESET and switch, and the close box. */
+inline const juce::Rectangle<float> focusPanel { 170, 88, 1260, 584 };
+inline const juce::Rectangle<float> focusTitle { 198, 104, 500, 30 };
+inline const juce::Rectangle<float> focusHint { 960, 106, 210, 28 };
+inline const juce::Rectangle<float> focusResetButton { 1188, 110, 72, 21 };
+inline const juce::Rectangle<float> focusSectionSwitch { 1285, 110, 36, 21 };
+/** INPUT and OUTPUT have no section switch: their RESET takes its place. */
+inline const juce::Rectangle<float> focusResetButtonAlone { 1285, 110, 58, 21 };
 
 /** The level meters: input left and right, output left and right; with a
     mono input one wider meter on each side. */
@@ -69,7 +83,7 @@ inline const std::array<juce::Rectangle<float>, 4> stereoMeters { { { 47, 402, 1
 inline const std::array<juce::Rectangle<float>, 2> monoMeters { { { 60, 402, 22, 245 }, { 1490, 366, 24, 278 } } };
 
 /** The close box of every focus view. */
-inline const juce::Rectangle<float> focusCloseBox { 1422, 103, 38, 38 };
+inline const juce::Rectangle<float> focusCloseBox { 1372, 103, 38, 38 };
 
 /** The compressor's reduction: its read-out and bar in the main view, and
     the reduction panel of the dynamics focus view. */

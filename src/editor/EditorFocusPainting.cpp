@@ -13,28 +13,32 @@ using namespace velorn;
 
 namespace
 {
+    /** The EQ view's band captions, under the knobs and inside the panel. */
+    constexpr float eqFocusCaptionY = 620.0f;
+
     /** Titles by focus section. */
     const std::array<const char*, 7> sectionTitles { "", "INPUT", "FILTERS", "GATE", "GRAPHIC EQ", "VCA DYNAMICS", "OUTPUT" };
 
     void drawPanel (juce::Graphics& g, FocusSection focus, float scale)
     {
+        const auto panel = design::focusPanel;
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x6B));
-        g.fillRoundedRectangle (120, 94, 1360, 584, 10.0f);
+        g.fillRoundedRectangle (panel.translated (0.0f, 6.0f), 10.0f);
 
-        const juce::Rectangle<float> panel (120, 88, 1360, 584);
-        g.setGradientFill (juce::ColourGradient (palette::panelLight, 120, 88, palette::ink, 120, 672, false));
+        g.setGradientFill (juce::ColourGradient (palette::panelLight, panel.getX(), panel.getY(), palette::ink, panel.getX(),
+                                                 panel.getBottom(), false));
         g.fillRoundedRectangle (panel, 10.0f);
         g.setColour (palette::blue.withAlpha ((juce::uint8) 0x7A));
         g.drawRoundedRectangle (panel, 10.0f, 1.0f);
 
         g.setColour (palette::blue.brighter (0.18f));
         g.setFont (designFont (18.0f, scale, true, 0.12f));
-        g.drawText (juce::String (sectionTitles[(size_t) focus]) + "  /  FOCUS VIEW", juce::Rectangle<float> (148, 104, 500, 30),
+        g.drawText (juce::String (sectionTitles[(size_t) focus]) + "  /  FOCUS VIEW", design::focusTitle,
                     juce::Justification::centredLeft, false);
 
         g.setColour (palette::muted);
         g.setFont (designFont (10.0f, scale, true));
-        g.drawText ("DOUBLE-CLICK TO CLOSE", juce::Rectangle<float> (1010, 106, 210, 28), juce::Justification::centredRight, false);
+        g.drawText ("DOUBLE-CLICK TO CLOSE", design::focusHint, juce::Justification::centredRight, false);
 
         drawPlate (g, design::focusCloseBox, 6.0f, palette::ink.withAlpha ((juce::uint8) 0xBD), palette::line.withAlpha ((juce::uint8) 0x9E));
         g.setColour (palette::text);
@@ -110,7 +114,7 @@ void VelornAudioProcessorEditor::drawFocusSurface (juce::Graphics& g, const Surf
                 if (b >= 1 && b <= 4)
                     text << "  /  Q " << juce::String (key.midBandQs[b - 1], 2);
 
-                caption (text, { (float) design::eqFocusColumnX[b], 676, 150, 20 });
+                caption (text, { (float) design::eqFocusColumnX[b], eqFocusCaptionY, 150, 20 });
             }
             break;
         case FocusSection::dynamics:

@@ -118,5 +118,8 @@ void VelornAudioProcessorEditor::updateFocusVisibility()
     showArray (gateFields, true, FocusSection::gate);
     showArray (compFields, true, FocusSection::dynamics);
     show ({ &eqPostSwitch }, false, FocusSection::none);
-    showArray (flowButtons, true, FocusSection::none);
+
+    // The flow strip in the header shows the processing order in every view.
+    for (auto& button : flowButtons)
+        button.setVisible (true);
 }

@@ -117,24 +117,23 @@ void VelornAudioProcessorEditor::placeFocusView()
 {
     const auto place = [this] (juce::Component& c, float x, float y, float w, float h) { c.setBounds (scaledBounds (x, y, w, h)); };
     // Every view moves its section's reset button and switch to the top right.
-    const auto placeHeader = [&] (juce::Component& reset, juce::Component* sectionSwitch)
+    const auto placeAt = [&] (juce::Component& c, juce::Rectangle<float> r) { place (c, r.getX(), r.getY(), r.getWidth(), r.getHeight()); };
+    const auto placeHeader = [&] (juce::Component& reset, juce::Component& sectionSwitch)
     {
-        place (reset, 1238, 110, 72, 21);
-
-        if (sectionSwitch != nullptr)
-            place (*sectionSwitch, 1335, 110, 36, 21);
+        placeAt (reset, design::focusResetButton);
+        placeAt (sectionSwitch, design::focusSectionSwitch);
     };
 
     switch (focusSection)
     {
         case FocusSection::input:
-            place (inputResetButton, 1335, 110, 58, 21);
+            placeAt (inputResetButton, design::focusResetButtonAlone);
             place (inputGainKnob, 620, 205, 360, 300);
             place (phaseSwitch, 675, 535, 250, 46);
             break;
 
         case FocusSection::filters:
-            placeHeader (filterResetButton, &filtersOnSwitch);
+            placeHeader (filterResetButton, filtersOnSwitch);
             place (highPassKnob, 405, 220, 300, 300);
             place (lowPassKnob, 895, 220, 300, 300);
             place (highPassOnSwitch, 535, 530, 32, 19);
@@ -143,8 +142,8 @@ void VelornAudioProcessorEditor::placeFocusView()
 
         case FocusSection::gate:
         {
-            placeHeader (gateResetButton, &gateOnSwitch);
-            place (gateDisplay, 120, 88, 1360, 584);
+            placeHeader (gateResetButton, gateOnSwitch);
+            placeAt (gateDisplay, design::focusPanel);
             const std::array<juce::Slider*, 4> knobs { &gateThresholdKnob, &gateRangeKnob, &gateAttackKnob, &gateReleaseKnob };
 
             for (size_t i = 0; i < knobs.size(); ++i)
@@ -158,8 +157,8 @@ void VelornAudioProcessorEditor::placeFocusView()
 
         case FocusSection::eq:
         {
-            placeHeader (eqResetButton, &eqOnSwitch);
-            place (eqDisplay, 160, 150, 1280, 285);
+            placeHeader (eqResetButton, eqOnSwitch);
+            place (eqDisplay, 190, 150, 1220, 285);
             const auto column = [] (int band) { return (float) design::eqFocusColumnX[(size_t) band]; };
             place (lowGainKnob, column (0), 455, 150, 135);
             place (lowOnSwitch, column (0) + 155, 545, 32, 19);
@@ -186,7 +185,7 @@ void VelornAudioProcessorEditor::placeFocusView()
 
         case FocusSection::dynamics:
         {
-            placeHeader (compResetButton, &compressorOnSwitch);
+            placeHeader (compResetButton, compressorOnSwitch);
             // Knobs and fields in one row: threshold, ratio, makeup, attack, release.
             const std::array<juce::Slider*, 5> knobs { &compThresholdKnob, &compRatioKnob, &compMakeupKnob,
                                                        &compAttackKnob, &compReleaseKnob };
@@ -203,7 +202,7 @@ void VelornAudioProcessorEditor::placeFocusView()
         }
 
         case FocusSection::output:
-            place (outputResetButton, 1335, 110, 58, 21);
+            placeAt (outputResetButton, design::focusResetButtonAlone);
             place (outputGainKnob, 620, 205, 360, 300);
             place (bypassSwitch, 675, 535, 250, 46);
             break;

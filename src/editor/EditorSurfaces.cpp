@@ -126,9 +126,6 @@ void VelornAudioProcessorEditor::drawFrameSurface (juce::Graphics& g, const Surf
 
     drawCompressorGrid (g);
 
-    g.setFont (designFont (9.5f, scale, true, 0.06f));
-    drawCaptions (g, controlCaptions.data(), controlCaptions.data() + controlCaptions.size());
-
     g.setFont (designFont (10.0f, scale, true));
 
     if (key.monoInput)
@@ -159,10 +156,18 @@ void VelornAudioProcessorEditor::drawSettingsLayer (juce::Graphics& g, const Sur
     };
 
     for (const auto& box : design::sectionBoxes)
-        drawSectionHeading (g, box.area, box.title, isOn (box.focus), scale);
+        drawSectionHeading (g, box, isOn (box.focus), scale);
 
     drawBandColumns (g, scale);
     drawCompressorCurve (g, key.curve, scale);
+
+    // The knobs' captions name knobs where the main view has them; a focus
+    // view moves or hides those knobs.
+    if (key.focus == FocusSection::none)
+    {
+        g.setFont (designFont (9.5f, scale, true, 0.06f));
+        drawCaptions (g, controlCaptions.data(), controlCaptions.data() + controlCaptions.size());
+    }
 }
 
 void VelornAudioProcessorEditor::drawBandColumns (juce::Graphics& g, float scale)
@@ -211,14 +216,15 @@ void VelornAudioProcessorEditor::drawCompressorCurve (juce::Graphics& g, const t
     g.setColour (palette::amber);
     g.strokePath (path, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
 
-    // The reduction bar's plate and caption lie over the curve's end; the
+    // The reduction bar's plate lies over the curve's end, its caption above
+    // the plot's top line, clear of the unity line's end; the
     // read-out and the bar's segments are live.
     g.setColour (palette::ink);
     g.fillRoundedRectangle (design::reductionBar, 2.0f);
 
     g.setColour (palette::muted);
     g.setFont (designFont (7.5f, scale, true));
-    g.drawText ("GR", juce::Rectangle<float> (1388, 157, 24, 14), juce::Justification::centred, false);
+    g.drawText ("GR", juce::Rectangle<float> (1388, 151, 24, 11), juce::Justification::centred, false);
 }
 
 /** A section box: its gradient, outline and header strip. */
@@ -237,13 +243,14 @@ void VelornAudioProcessorEditor::drawSectionBody (juce::Graphics& g, juce::Recta
 }
 
 /** A section's divider and title, blue while the section is on. */
-void VelornAudioProcessorEditor::drawSectionHeading (juce::Graphics& g, juce::Rectangle<float> area,
-                                                     const juce::String& title, bool active, float scale)
+void VelornAudioProcessorEditor::drawSectionHeading (juce::Graphics& g, const design::SectionBox& box, bool active, float scale)
 {
+    const auto area = box.area;
     g.setColour (active ? palette::blue.withAlpha ((juce::uint8) 0x8C) : palette::line.withAlpha ((juce::uint8) 0x40));
     g.fillRoundedRectangle (area.getX() + 14.0f, area.getY() + 35.0f, area.getWidth() - 28.0f, 1.0f, 0.5f);
 
     g.setColour (active ? palette::blue.brighter (0.2f) : palette::text);
-    g.setFont (designFont (14.0f, scale, true, 0.12f));
-    g.drawText (title, area.withHeight (juce::jmin (area.getHeight(), 37.0f)), juce::Justification::centred, true);
+    const auto titleArea = box.titleArea.withHeight (juce::jmin (area.getHeight(), 37.0f));
+    g.setFont (fittedFont (designFont (14.0f, scale, true, 0.12f), box.title, titleArea.getWidth()));
+    g.drawText (box.title, titleArea, juce::Justification::centred, false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesignSpace.h"
 #include "FocusSection.h"
 #include "KeyboardControl.h"
 #include "PaintState.h"
@@ -127,7 +128,7 @@ private:
     void drawCompressorCurve (juce::Graphics& g, const velorn::transferCurve::Settings& curve, float scale);
     void drawFocusSurface (juce::Graphics& g, const velorn::SurfaceKey& key);
     void drawSectionBody (juce::Graphics& g, juce::Rectangle<float> area);
-    void drawSectionHeading (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title, bool active, float scale);
+    void drawSectionHeading (juce::Graphics& g, const velorn::design::SectionBox& box, bool active, float scale);
 
     // The live parts: meters and reduction read-outs (EditorMeters.cpp)
     void drawLiveReadouts (juce::Graphics& g, bool monoInput, float scale);
