@@ -73,6 +73,19 @@ struct EditorInspector
 
     void tick() const { editor.timerCallback(); }
     const juce::Component& focusRing() const { return editor.focusRing; }
+
+    /** Paints the whole window afresh, surfaces included, noting where its texts go. */
+    TextLog paintedTexts() const
+    {
+        TextLog log;
+        editor.textLog = &log;
+        editor.frameSurface = {};
+        editor.mainSurface = {};
+        editor.focusSurface = {};
+        editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        editor.textLog = nullptr;
+        return log;
+    }
     float shownInputDb (size_t channel) const { return editor.displayInputDb[channel]; }
     juce::String reductionReadout() const { return editor.reductionReadout(); }
     juce::PropertiesFile* settings() const { return editor.settings.get(); }

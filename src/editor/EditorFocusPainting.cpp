@@ -7,6 +7,7 @@
 #include "EditorFonts.h"
 #include "Palette.h"
 #include "Plates.h"
+#include "TextLayout.h"
 #include "TransferCurvePath.h"
 
 using namespace velorn;
@@ -19,7 +20,7 @@ namespace
     /** Titles by focus section. */
     const std::array<const char*, 7> sectionTitles { "", "INPUT", "FILTERS", "GATE", "GRAPHIC EQ", "VCA DYNAMICS", "OUTPUT" };
 
-    void drawPanel (juce::Graphics& g, FocusSection focus, float scale)
+    void drawPanel (juce::Graphics& g, FocusSection focus, float scale, TextLog* log)
     {
         const auto panel = design::focusPanel;
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x6B));
@@ -33,17 +34,17 @@ namespace
 
         g.setColour (palette::blue.brighter (0.18f));
         g.setFont (designFont (18.0f, scale, true, 0.12f));
-        g.drawText (juce::String (sectionTitles[(size_t) focus]) + "  /  FOCUS VIEW", design::focusTitle,
-                    juce::Justification::centredLeft, false);
+        drawLine (g, juce::String (sectionTitles[(size_t) focus]) + "  /  FOCUS VIEW", design::focusTitle,
+                  juce::Justification::centredLeft, log);
 
         g.setColour (palette::muted);
         g.setFont (designFont (10.0f, scale, true));
-        g.drawText ("DOUBLE-CLICK TO CLOSE", design::focusHint, juce::Justification::centredRight, false);
+        drawLine (g, "DOUBLE-CLICK TO CLOSE", design::focusHint, juce::Justification::centredRight, log);
 
         drawPlate (g, design::focusCloseBox, 6.0f, palette::ink.withAlpha ((juce::uint8) 0xBD), palette::line.withAlpha ((juce::uint8) 0x9E));
         g.setColour (palette::text);
         g.setFont (designFont (20.0f, scale, false));
-        g.drawText (juce::String::charToString ((juce::juce_wchar) 0x00D7), design::focusCloseBox, juce::Justification::centred, false);
+        drawLine (g, juce::String::charToString ((juce::juce_wchar) 0x00D7), design::focusCloseBox, juce::Justification::centred, log);
     }
 
     /** The enlarged curve and the frame of its reduction panel; the figures in it are live. */
@@ -85,16 +86,16 @@ void VelornAudioProcessorEditor::drawFocusSurface (juce::Graphics& g, const Surf
 {
     const auto scale = design::windowScale (key.width, key.height);
     g.addTransform (design::toWindow (key.width, key.height));
-    drawPanel (g, key.focus, scale);
+    drawPanel (g, key.focus, scale, textLog);
 
     if (key.focus == FocusSection::dynamics)
         drawDynamicsPlot (g, key.curve);
 
     g.setColour (palette::muted);
     g.setFont (designFont (11.0f, scale, true));
-    const auto caption = [&g] (const juce::String& text, juce::Rectangle<float> area)
+    const auto caption = [&g, this] (const juce::String& text, juce::Rectangle<float> area)
     {
-        g.drawText (text, area, juce::Justification::centred, false);
+        drawLine (g, text, area, juce::Justification::centred, textLog);
     };
 
     switch (key.focus)

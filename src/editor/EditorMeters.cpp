@@ -8,6 +8,7 @@
 #include "MeterScale.h"
 #include "Palette.h"
 #include "Plates.h"
+#include "TextLayout.h"
 
 using namespace velorn;
 
@@ -21,8 +22,7 @@ void VelornAudioProcessorEditor::drawLiveReadouts (juce::Graphics& g, bool monoI
     const auto gr = reductionFigure();
     g.setColour (palette::text);
     g.setFont (designFont (9.0f, scale, true));
-    g.drawText (reductionReadout(), design::reductionReadout,
-                juce::Justification::centredRight, false);
+    drawLine (g, reductionReadout(), design::reductionReadout, juce::Justification::centredRight, textLog);
 
     g.setColour (palette::amber.withAlpha ((juce::uint8) 0xFA));
 
@@ -48,10 +48,10 @@ void VelornAudioProcessorEditor::drawDynamicsReduction (juce::Graphics& g, float
     const auto gr = reductionFigure();
     g.setColour (palette::muted);
     g.setFont (designFont (10.0f, scale, true, 0.1f));
-    g.drawText ("GAIN REDUCTION", juce::Rectangle<float> (1122, 188, 206, 18), juce::Justification::centred, false);
+    drawLine (g, "GAIN REDUCTION", { 1122, 188, 206, 18 }, juce::Justification::centred, textLog);
     g.setColour (palette::text);
     g.setFont (designFont (18.0f, scale, true));
-    g.drawText (juce::String (gr, 1) + " dB GR", juce::Rectangle<float> (1122, 210, 206, 28), juce::Justification::centred, false);
+    drawLine (g, juce::String (gr, 1) + " dB GR", { 1122, 210, 206, 28 }, juce::Justification::centred, textLog);
 
     drawPlate (g, { 1205, 246, 40, 94 }, 3.0f, palette::ink.withAlpha ((juce::uint8) 0xF0), palette::line.withAlpha ((juce::uint8) 0x61));
 
@@ -62,9 +62,9 @@ void VelornAudioProcessorEditor::drawDynamicsReduction (juce::Graphics& g, float
 
     g.setColour (palette::muted);
     g.setFont (designFont (8.5f, scale, false));
-    g.drawText ("0", juce::Rectangle<float> (1252, 242, 30, 14), juce::Justification::centredLeft, false);
-    g.drawText ("-12", juce::Rectangle<float> (1252, 283, 34, 14), juce::Justification::centredLeft, false);
-    g.drawText ("-24", juce::Rectangle<float> (1252, 329, 34, 14), juce::Justification::centredLeft, false);
+    drawLine (g, "0", { 1252, 242, 30, 14 }, juce::Justification::centredLeft, textLog);
+    drawLine (g, "-12", { 1252, 283, 34, 14 }, juce::Justification::centredLeft, textLog);
+    drawLine (g, "-24", { 1252, 329, 34, 14 }, juce::Justification::centredLeft, textLog);
 }
 
 void VelornAudioProcessorEditor::drawMeter (juce::Graphics& g, juce::Rectangle<float> area, float levelDb, juce::Colour colour)

@@ -78,6 +78,7 @@ void VelornAudioProcessorEditor::refreshSurfaces (const SurfaceKey& key)
     else if (newFrame || ! key.sameFocusPanelAs (surfaceKey) || ! focusSurface.isValid())
     {
         focusSurface = layers::make (juce::Image::ARGB, key.width, key.height, key.physicalScale);
+        const FocusPanelLines onPanel (textLog);
         layers::drawOnto (focusSurface, key.physicalScale, [&] (juce::Graphics& g) { drawFocusSurface (g, key); });
     }
 
@@ -111,6 +112,7 @@ void VelornAudioProcessorEditor::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.addTransform (toDesign);
+        const FocusPanelLines onPanel (textLog);
         drawDynamicsReduction (g, scale);
     }
 }

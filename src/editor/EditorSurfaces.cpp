@@ -10,6 +10,7 @@
 #include "EditorFonts.h"
 #include "Palette.h"
 #include "Plates.h"
+#include "TextLayout.h"
 #include "TransferCurvePath.h"
 
 using namespace velorn;
@@ -60,15 +61,15 @@ namespace
         }
     }
 
-    void drawHeader (juce::Graphics& g, float scale)
+    void drawHeader (juce::Graphics& g, float scale, TextLog* log)
     {
         g.setColour (palette::text);
         g.setFont (designFont (28.0f, scale, true, 0.08f));
-        g.drawText ("VELORN", juce::Rectangle<float> (28, 16, 230, 38), juce::Justification::centredLeft, false);
+        drawLine (g, "VELORN", { 28, 16, 230, 38 }, juce::Justification::centredLeft, log);
 
         g.setColour (palette::muted);
         g.setFont (designFont (11.0f, scale, false, 0.14f));
-        g.drawText ("BRENVASK  /  QUENDRIX", juce::Rectangle<float> (238, 22, 260, 28), juce::Justification::centredLeft, false);
+        drawLine (g, "BRENVASK  /  QUENDRIX", { 238, 22, 260, 28 }, juce::Justification::centredLeft, log);
 
         g.setFont (designFont (10.0f, scale, true, 0.08f));
 
@@ -81,13 +82,13 @@ namespace
             {
                 drawPlate (g, box, 4.0f, palette::panelLight.withAlpha ((juce::uint8) 0xC7), palette::blue.withAlpha ((juce::uint8) 0x70));
                 g.setColour (palette::text);
-                g.drawText (i == 0 ? "INPUT" : "OUTPUT", box, juce::Justification::centred, false);
+                drawLine (g, i == 0 ? "INPUT" : "OUTPUT", box, juce::Justification::centred, log);
             }
 
             if (i < 4)
             {
                 g.setColour (palette::muted.withAlpha ((juce::uint8) 0xB2));
-                g.drawText (">", juce::Rectangle<float> (box.getX() + 94.0f, 22, 14, 23), juce::Justification::centred, false);
+                drawLine (g, ">", { box.getX() + 94.0f, 22, 14, 23 }, juce::Justification::centred, log);
             }
         }
 
@@ -95,12 +96,12 @@ namespace
         g.drawLine (28.0f, 69.0f, 1572.0f, 69.0f, 1.0f);
     }
 
-    void drawCaptions (juce::Graphics& g, const Caption* first, const Caption* last)
+    void drawCaptions (juce::Graphics& g, const Caption* first, const Caption* last, TextLog* log)
     {
         g.setColour (palette::muted);
 
         for (auto* caption = first; caption != last; ++caption)
-            g.drawText (caption->text, caption->area, juce::Justification::centred, false);
+            drawLine (g, caption->text, caption->area, juce::Justification::centred, log);
     }
 }
 
@@ -114,7 +115,7 @@ void VelornAudioProcessorEditor::drawFrameSurface (juce::Graphics& g, const Surf
     const auto scale = design::windowScale (key.width, key.height);
     drawBackground (g, key.width, key.height);
     g.addTransform (design::toWindow (key.width, key.height));
-    drawHeader (g, scale);
+    drawHeader (g, scale, textLog);
 
     for (const auto& box : design::sectionBoxes)
         drawSectionBody (g, box.area);
@@ -129,9 +130,9 @@ void VelornAudioProcessorEditor::drawFrameSurface (juce::Graphics& g, const Surf
     g.setFont (designFont (10.0f, scale, true));
 
     if (key.monoInput)
-        drawCaptions (g, monoMeterCaptions.data(), monoMeterCaptions.data() + monoMeterCaptions.size());
+        drawCaptions (g, monoMeterCaptions.data(), monoMeterCaptions.data() + monoMeterCaptions.size(), textLog);
     else
-        drawCaptions (g, stereoMeterCaptions.data(), stereoMeterCaptions.data() + stereoMeterCaptions.size());
+        drawCaptions (g, stereoMeterCaptions.data(), stereoMeterCaptions.data() + stereoMeterCaptions.size(), textLog);
 }
 
 void VelornAudioProcessorEditor::drawSettingsLayer (juce::Graphics& g, const SurfaceKey& key)
@@ -166,7 +167,7 @@ void VelornAudioProcessorEditor::drawSettingsLayer (juce::Graphics& g, const Sur
     if (key.focus == FocusSection::none)
     {
         g.setFont (designFont (9.5f, scale, true, 0.06f));
-        drawCaptions (g, controlCaptions.data(), controlCaptions.data() + controlCaptions.size());
+        drawCaptions (g, controlCaptions.data(), controlCaptions.data() + controlCaptions.size(), textLog);
     }
 }
 
@@ -186,7 +187,7 @@ void VelornAudioProcessorEditor::drawBandColumns (juce::Graphics& g, float scale
         g.setColour (on ? colour.withAlpha ((juce::uint8) 0x6B) : palette::line.withAlpha ((juce::uint8) 0x33));
         g.drawRoundedRectangle (plate, 3.0f, 1.0f);
         g.setColour (on ? colour : palette::muted.withAlpha ((juce::uint8) 0xB8));
-        g.drawText (design::bandNames[b], juce::Rectangle<float> (x, 452, 76, 28), juce::Justification::centred, false);
+        drawLine (g, design::bandNames[b], { x, 452, 76, 28 }, juce::Justification::centred, textLog);
         g.setColour (on ? colour.withAlpha ((juce::uint8) 0xEB) : palette::muted.withAlpha ((juce::uint8) 0x61));
         g.fillRoundedRectangle (x + 15.0f, 511.0f, 46.0f, 2.0f, 1.0f);
     }
@@ -224,7 +225,7 @@ void VelornAudioProcessorEditor::drawCompressorCurve (juce::Graphics& g, const t
 
     g.setColour (palette::muted);
     g.setFont (designFont (7.5f, scale, true));
-    g.drawText ("GR", juce::Rectangle<float> (1388, 151, 24, 11), juce::Justification::centred, false);
+    drawLine (g, "GR", { 1388, 151, 24, 11 }, juce::Justification::centred, textLog);
 }
 
 /** A section box: its gradient, outline and header strip. */
@@ -252,5 +253,5 @@ void VelornAudioProcessorEditor::drawSectionHeading (juce::Graphics& g, const de
     g.setColour (active ? palette::blue.brighter (0.2f) : palette::text);
     const auto titleArea = box.titleArea.withHeight (juce::jmin (area.getHeight(), 37.0f));
     g.setFont (fittedFont (designFont (14.0f, scale, true, 0.12f), box.title, titleArea.getWidth()));
-    g.drawText (box.title, titleArea, juce::Justification::centred, false);
+    drawLine (g, box.title, titleArea, juce::Justification::centred, textLog);
 }

@@ -4,6 +4,7 @@
 #include "FocusSection.h"
 #include "KeyboardControl.h"
 #include "PaintState.h"
+#include "TextLayout.h"
 #include "SwitchClickWatcher.h"
 #include "VelornFlowButton.h"
 #include "VelornLookAndFeel.h"
@@ -199,6 +200,8 @@ private:
         leaves the rest of the window showing the old ones. */
     velorn::SurfaceKey requestedSurfaceKey;
     velorn::LiveReadouts shownReadouts;
+    /** Notes where the painted texts go while a layout check asks; null otherwise. */
+    velorn::TextLog* textLog = nullptr;
 
     /** Shows the displays' tooltips inside the window. */
     juce::TooltipWindow tooltipWindow { this };
