@@ -2,6 +2,7 @@
 // is remembered.
 
 #include "EditorFixture.h"
+#include "editor/DesktopScale.h"
 
 using namespace velorn::test;
 
@@ -76,4 +77,24 @@ TEST_F (EditorTest, UnreadableSettingsFileOpensAtTheFallbackSize)
         // The next save replaces what could not be read.
         EXPECT_EQ (sizeInSettingsFile(), juce::Point<int> (1600, 760)) << what;
     }
+}
+
+TEST (DesktopScale, XftDpiSetsTheScaleJuceDoesNotApply)
+{
+    using namespace velorn::desktopScale;
+    EXPECT_DOUBLE_EQ (dpiInResources ("Xcursor.size:\t24\nXft.dpi:\t192\nXft.antialias:\t1\n"), 192.0);
+    EXPECT_DOUBLE_EQ (dpiInResources ("  Xft.dpi: 144  "), 144.0);
+    for (const auto* nonsense : { "", "Xft.dpi:", "Xft.dpi:\tlarge", "Xft.dpi:\t-192", "Xft.dpi:\t9600", "Xft.antialias:\t1" })
+        EXPECT_EQ (dpiInResources (nonsense), 0.0) << nonsense;
+
+    struct Case { double dpi, juceScale; float extra; };
+    const Case cases[] = {
+        { 192.0, 1.0, 2.0f },   // a 4K desktop JUCE does not see as scaled
+        { 144.0, 1.0, 1.5f },
+        { 192.0, 2.0, 1.0f },   // JUCE already draws at twice the size
+        { 96.0, 1.0, 1.0f }, { 0.0, 1.0, 1.0f }, { 72.0, 1.0, 1.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (extraScale (c.dpi, c.juceScale), c.extra) << c.dpi << " at " << c.juceScale;
 }

@@ -108,42 +108,117 @@ namespace
 
         return juce::PNGImageFormat::loadFrom (file);
     }
+
+    /** One private virtual display for every test here: the X connections
+        the helpers keep stay valid from test to test. */
+    void useVirtualDisplay()
+    {
+        static render::VirtualDisplay display;   // a screen of its own, whatever DISPLAY the run has
+        static const bool atoms = (createWindowManagerAtoms(), true);
+        juce::ignoreUnused (atoms);
+    }
+
+    /** The Standalone application in a home folder of its own, its window
+        left at a stored size, its input the square wave. */
+    class StandaloneApplication
+    {
+    public:
+        StandaloneApplication (int storedWidth, int storedHeight)
+        {
+            useVirtualDisplay();
+            movePointerTo (0, 0);   // away from the window: no tooltip over the picture
+
+            EXPECT_TRUE (useEmptyHomeFolder());
+            home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+            const auto input = home.getChildFile ("square.raw");
+            writeSquareWave (input);
+            EXPECT_TRUE (home.getChildFile (".asoundrc").replaceWithText (alsaConfiguration (input)));
+
+            // The application's own settings: input not muted (the file is no microphone).
+            EXPECT_TRUE (home.getChildFile (".config").createDirectory());
+            EXPECT_TRUE (home.getChildFile (".config/Velorn.settings")
+                             .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                               "<PROPERTIES><VALUE name=\"shouldMuteInput\" val=\"0\"/></PROPERTIES>\n"));
+
+            juce::PropertiesFile stored (windowSettings::location(), windowSettings::options());
+            stored.setValue (windowSettings::widthKey, storedWidth);
+            stored.setValue (windowSettings::heightKey, storedHeight);
+            EXPECT_TRUE (stored.save());
+
+            const auto binary = juce::File (VELORN_STANDALONE_BINARY);
+            EXPECT_TRUE (binary.existsAsFile());
+            EXPECT_TRUE (process.start (juce::StringArray { "env", "HOME=" + home.getFullPathName(), binary.getFullPathName() }, 0));
+            window = waitForWindow (20000);
+        }
+
+        ~StandaloneApplication()
+        {
+            if (process.isRunning())
+            {
+                askWindowToClose ("Velorn");
+
+                if (! process.waitForProcessToFinish (10000))
+                    process.kill();
+            }
+        }
+
+        /** The screen, with the editor's top-left corner and scale, for an editor of w x h screen pixels. */
+        Picture picture (int editorWidth, int editorHeight)
+        {
+            Picture p;
+            const auto border = (window->width - editorWidth) / 2;
+            p.origin = { border, window->height - editorHeight - border };
+            p.sx = (float) editorWidth / designWidth;
+            p.sy = (float) editorHeight / designHeight;
+            p.image = screenshot (home, *window);
+            return p;
+        }
+
+        /** Where a design point of the editor lies on the screen. */
+        juce::Point<int> onScreen (const Picture& p, float designX, float designY) const
+        {
+            return { window->x + p.origin.x + juce::roundToInt (designX * p.sx), window->y + p.origin.y + juce::roundToInt (designY * p.sy) };
+        }
+
+        juce::File home;
+        juce::ChildProcess process;
+        std::optional<WindowGeometry> window;
+    };
+
+    void clickAt (juce::Point<int> p, int clicks = 1)
+    {
+        movePointerTo (p.x, p.y);
+
+        for (int i = 0; i < clicks; ++i)
+        {
+            setPointerButton (true);
+            setPointerButton (false);
+        }
+
+        juce::Thread::sleep (250);
+    }
+
+    /** How many pixels of a design rectangle are close to a colour. */
+    int pixelsNear (const Picture& p, juce::Rectangle<float> design, juce::Colour colour, int within = 60)
+    {
+        int count = 0;
+
+        for (auto y = design.getY(); y < design.getBottom(); y += 1.0f / p.sy)
+            for (auto x = design.getX(); x < design.getRight(); x += 1.0f / p.sx)
+                count += channelDistance (p.at (x, y), colour) < within ? 1 : 0;
+
+        return count;
+    }
 }
 
 TEST (StandaloneWindow, OpensAtTheStoredSizeShowsTheTrackResizesAndClosesCleanly)
 {
-    const auto binary = juce::File (VELORN_STANDALONE_BINARY);
-    ASSERT_TRUE (binary.existsAsFile());
-
-    render::VirtualDisplay display;   // a screen of its own, whatever DISPLAY the run has
-    createWindowManagerAtoms();
-    movePointerTo (0, 0);             // away from the window: no tooltip over the picture
-
-    ASSERT_TRUE (useEmptyHomeFolder());
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    const auto input = home.getChildFile ("square.raw");
-    writeSquareWave (input);
-    ASSERT_TRUE (home.getChildFile (".asoundrc").replaceWithText (alsaConfiguration (input)));
-
-    // The application's own settings: input not muted (the file is no microphone).
-    ASSERT_TRUE (home.getChildFile (".config").createDirectory());
-    ASSERT_TRUE (home.getChildFile (".config/Velorn.settings")
-                     .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                       "<PROPERTIES><VALUE name=\"shouldMuteInput\" val=\"0\"/></PROPERTIES>\n"));
-
     // The size the user left the window at.
+    StandaloneApplication app (1400, 665);
+    auto& application = app.process;
+    auto& window = app.window;
+    const auto& home = app.home;
     const auto settings = windowSettings::location();
-    {
-        juce::PropertiesFile stored (settings, windowSettings::options());
-        stored.setValue (windowSettings::widthKey, 1400);
-        stored.setValue (windowSettings::heightKey, 665);
-        ASSERT_TRUE (stored.save());
-    }
-
-    juce::ChildProcess application;
-    ASSERT_TRUE (application.start (juce::StringArray { "env", "HOME=" + home.getFullPathName(), binary.getFullPathName() }, 0));
-
-    auto window = waitForWindow (20000);
     ASSERT_TRUE (window.has_value()) << "no Velorn window appeared";
 
     // The window frames the editor with a thin border and holds the
@@ -235,4 +310,125 @@ TEST (StandaloneWindow, OpensAtTheStoredSizeShowsTheTrackResizesAndClosesCleanly
     juce::PropertiesFile stored (settings, windowSettings::options());
     EXPECT_EQ (stored.getIntValue (windowSettings::widthKey), 1120);
     EXPECT_EQ (stored.getIntValue (windowSettings::heightKey), 532);
+}
+
+TEST (StandaloneWindow, TypingClickingDraggingAndTabbingShowAtOnce)
+{
+    StandaloneApplication app (1600, 760);
+    ASSERT_TRUE (app.window.has_value()) << "no Velorn window appeared";
+    ASSERT_TRUE (giveInputFocus ("Velorn"));   // as a window manager does for a new window
+    juce::Thread::sleep (1500);
+    auto p = app.picture (1600, 760);
+    ASSERT_TRUE (p.image.isValid());
+    const auto at = [&] (float x, float y) { return app.onScreen (p, x, y); };
+    const auto refresh = [&]
+    {
+        juce::Thread::sleep (300);   // a few of the window's ticks
+        p = app.picture (1600, 760);
+    };
+    const auto accentLit = [&] (int band)
+    {
+        return channelDistance (p.at (668.0f + 81.0f * (float) band + 38.0f, 511.5f), palette::bandColours[(size_t) band]) < 60;
+    };
+    const juce::Rectangle<float> focusTitle (198, 108, 250, 22);
+
+    // A double-click on a knob returns it to its default and opens no view.
+    clickAt (at (90, 218), 2);
+    refresh();
+    EXPECT_LT (pixelsNear (p, focusTitle, palette::blue.brighter (0.18f)), 5) << "a focus view opened";
+
+    // Typing into the LOW MID gain field: the editor fills the field and shows the typed text.
+    clickAt (at (787, 550), 2);
+    ASSERT_TRUE (typeKey ("6"));
+    refresh();
+    const juce::Rectangle<float> fieldInside (757, 541, 60, 18);
+    const auto editing = palette::ink.brighter (0.08f);
+    EXPECT_GT (pixelsNear (p, fieldInside, editing, 12), 500) << "the text editor does not fill the field";
+    int typed = 0;
+
+    for (float x = 770; x < 804; x += 1.0f)
+        for (float y = 542; y < 558; y += 1.0f)
+            typed += p.at (x, y).getBrightness() > 0.6f ? 1 : 0;
+
+    EXPECT_GT (typed, 3) << "the typed text does not show in the field's middle";
+    ASSERT_TRUE (typeKey ("Return"));
+    refresh();
+    EXPECT_TRUE (accentLit (1)) << "typing into a field left its band drawn off";
+
+    // The MID 2 band's IN switch.
+    EXPECT_FALSE (accentLit (3));
+    clickAt (at (949, 491));
+    refresh();
+    EXPECT_TRUE (accentLit (3)) << "the band switch left its column drawn off";
+
+    // Dragging the HIGH MID marker (3 kHz, 0 dB) up.
+    const auto markerX = 188.0f + 13.0f + 928.0f * std::log (3000.0f / 20.0f) / std::log (1100.0f);
+    const auto marker = at (markerX, 140.0f + 10.0f + 111.0f);
+    EXPECT_FALSE (accentLit (4));
+    movePointerTo (marker.x, marker.y);
+    setPointerButton (true);
+
+    for (int step = 1; step <= 6; ++step)
+    {
+        movePointerTo (marker.x, marker.y - 5 * step);
+        juce::Thread::sleep (30);
+    }
+
+    setPointerButton (false);
+    refresh();
+    EXPECT_TRUE (accentLit (4)) << "dragging a marker left its column drawn off";
+
+    // From the window's background (a click there gives it the keyboard),
+    // Tab reaches the first flow button, then the next, with a ring around each.
+    clickAt (at (10, 60));
+    ASSERT_TRUE (typeKey ("Tab"));
+    refresh();
+    const auto ringColour = palette::blue.brighter (0.35f);
+    const juce::Rectangle<float> aboveFirst (700, 12, 86, 5), aboveSecond (812, 12, 86, 5);
+    EXPECT_GT (pixelsNear (p, aboveFirst, ringColour), 20) << "no focus ring after Tab";
+    ASSERT_TRUE (typeKey ("Tab"));
+    refresh();
+    EXPECT_GT (pixelsNear (p, aboveSecond, ringColour), 20) << "the focus ring did not move on";
+    EXPECT_LT (pixelsNear (p, aboveFirst, ringColour), 5);
+}
+
+TEST (StandaloneWindow, OpensAtTwiceItsSizeOnADesktopScaledByXftDpi)
+{
+    /** A desktop at twice the size, for this test only. */
+    struct ScaledDesktop
+    {
+        ScaledDesktop() { useVirtualDisplay(); set = setXftDpi (192); }
+        ~ScaledDesktop() { setXftDpi (0); }
+        bool set = false;
+    } desktop;
+    ASSERT_TRUE (desktop.set);
+
+    StandaloneApplication app (1400, 665);
+    ASSERT_TRUE (app.window.has_value()) << "no Velorn window appeared";
+    juce::Thread::sleep (1500);
+    app.window = findTopLevelWindow ("Velorn");
+
+    // 1400 x 665 logical pixels are 2800 x 1330 on the screen.
+    const auto border = (app.window->width - 2800) / 2;
+    EXPECT_GE (border, 0);
+    EXPECT_LT (border, 20);
+    const auto titleBar = app.window->height - 1330 - 2 * border;
+    EXPECT_GT (titleBar, 0);
+    EXPECT_LT (titleBar, 160);
+
+    // Drawn at the screen's resolution: the header's one-unit rule is two
+    // sharp rows at twice the size, not a blurred enlargement of one.
+    const auto p = app.picture (2800, 1330);
+    ASSERT_TRUE (p.image.isValid());
+    const auto row = [&] (int physicalY)
+    {
+        return p.image.getPixelAt (p.origin.x + 1400, p.origin.y + physicalY);
+    };
+    // The rule covers design rows 68.5 to 69.5: screen rows 137 and 138.
+    const auto ruleY = juce::roundToInt (68.5f * p.sy);
+    const auto background = row (ruleY - 3);
+    EXPECT_GT (channelDistance (row (ruleY), background), 30) << row (ruleY).toDisplayString (false);
+    EXPECT_GT (channelDistance (row (ruleY + 1), background), 30) << row (ruleY + 1).toDisplayString (false);
+    EXPECT_LT (channelDistance (row (ruleY + 3), background), 12);
+    EXPECT_LT (channelDistance (row (ruleY - 1), background), 12);
 }

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace velorn::test
 {
@@ -35,6 +36,30 @@ bool setPointerButton (bool down)
 
     constexpr unsigned int leftButton = 1;
     XTestFakeButtonEvent (display, leftButton, down ? True : False, CurrentTime);
+    XSync (display, False);
+    return true;
+}
+
+bool typeKey (const char* keysymName, bool withShift)
+{
+    auto* display = connection();
+    const auto keysym = XStringToKeysym (keysymName);
+
+    if (display == nullptr || keysym == NoSymbol)
+        return false;
+
+    const auto shift = XKeysymToKeycode (display, XK_Shift_L);
+    const auto key = XKeysymToKeycode (display, keysym);
+
+    if (withShift)
+        XTestFakeKeyEvent (display, shift, True, CurrentTime);
+
+    XTestFakeKeyEvent (display, key, True, CurrentTime);
+    XTestFakeKeyEvent (display, key, False, CurrentTime);
+
+    if (withShift)
+        XTestFakeKeyEvent (display, shift, False, CurrentTime);
+
     XSync (display, False);
     return true;
 }

@@ -9,4 +9,8 @@ namespace velorn::test
 bool movePointerTo (int screenX, int screenY);
 bool setPointerButton (bool down);
 
+/** Presses and releases a key, by its X keysym name ("Tab", "Return", "6"),
+    with Shift held when asked; the key goes to the window with input focus. */
+bool typeKey (const char* keysymName, bool withShift = false);
+
 } // namespace velorn::test

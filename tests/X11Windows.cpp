@@ -1,7 +1,10 @@
 #include "X11Windows.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+
+#include <string>
 
 namespace velorn::test
 {
@@ -91,6 +94,47 @@ bool askWindowToClose (const std::string& name)
     event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent (display, window, False, NoEventMask, &event);
+    XSync (display, False);
+    return true;
+}
+
+bool giveInputFocus (const std::string& name)
+{
+    auto* display = connection();
+
+    if (display == nullptr)
+        return false;
+
+    const auto window = findNamed (display, DefaultRootWindow (display), name);
+
+    if (window == 0)
+        return false;
+
+    XSetInputFocus (display, window, RevertToParent, CurrentTime);
+    XSync (display, False);
+    return true;
+}
+
+bool setXftDpi (int dpi)
+{
+    auto* display = connection();
+
+    if (display == nullptr)
+        return false;
+
+    const auto root = DefaultRootWindow (display);
+
+    if (dpi <= 0)
+    {
+        XDeleteProperty (display, root, XA_RESOURCE_MANAGER);
+    }
+    else
+    {
+        const auto resources = "Xft.dpi:\t" + std::to_string (dpi) + "\n";
+        XChangeProperty (display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (resources.c_str()), (int) resources.size());
+    }
+
     XSync (display, False);
     return true;
 }

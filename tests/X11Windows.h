@@ -19,4 +19,12 @@ std::optional<WindowGeometry> findTopLevelWindow (const std::string& name);
     (WM_DELETE_WINDOW). False when there is no such window. */
 bool askWindowToClose (const std::string& name);
 
+/** Gives the window of that name the keyboard, as a window manager does
+    when the user clicks it. False when there is no such window. */
+bool giveInputFocus (const std::string& name);
+
+/** Sets the X server's Xft.dpi resource, as a desktop does for a scaled
+    screen; 0 removes the resource database. False without a display. */
+bool setXftDpi (int dpi);
+
 } // namespace velorn::test

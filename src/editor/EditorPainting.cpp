@@ -153,12 +153,16 @@ void VelornAudioProcessorEditor::repaintChangedReadouts (const LiveReadouts& now
 void VelornAudioProcessorEditor::timerCallback()
 {
     // The Standalone application's window starts with keyboard focus, so
-    // Tab works at once; a plug-in's window gets it from a click.
-    if (! keyboardFocusOffered && isShowing())
+    // Tab works at once (asked for until the window system has mapped the
+    // window, for a second or two at most); a plug-in's window gets it from
+    // a click, as hosts expect.
+    if (keyboardFocusTicksLeft > 0 && isShowing() && juce::JUCEApplicationBase::isStandaloneApp())
     {
-        keyboardFocusOffered = true;
+        --keyboardFocusTicksLeft;
 
-        if (juce::JUCEApplicationBase::isStandaloneApp() && ! hasKeyboardFocus (true))
+        if (hasKeyboardFocus (true))
+            keyboardFocusTicksLeft = 0;
+        else
             grabKeyboardFocus();
     }
 

@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "DesignSpace.h"
+#include "DesktopScale.h"
 #include "Palette.h"
 #include "WindowSettings.h"
 
@@ -68,6 +69,13 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
     const auto size = initialWindowSize (projectSize);
     updateFocusVisibility();
     setSize (size.x, size.y);
+
+    // A desktop scaled by Xft.dpi, which JUCE does not read: the window keeps
+    // its size in logical pixels and draws at the screen's resolution. A host
+    // that sets a scale of its own overrides this.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        if (const auto scale = desktopScale::extraScale (desktopScale::xftDpi(), display->scale); scale != 1.0f)
+            setScaleFactor (scale);
 
     startTimer (refreshIntervalMs);
 }

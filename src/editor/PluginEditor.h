@@ -209,8 +209,9 @@ private:
     velorn::keyboard::ControlOrder controlOrder { controlsInReadingOrder() };
     velorn::keyboard::ControlKeys controlKeys;
     velorn::keyboard::FocusRing focusRing { controlOrder };
-    /** The Standalone application's window takes keyboard focus once, when it first shows. */
-    bool keyboardFocusOffered = false;
+    /** Ticks during which the Standalone application's window still asks
+        for keyboard focus when it first shows. */
+    int keyboardFocusTicksLeft = 60;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelornAudioProcessorEditor)
 };

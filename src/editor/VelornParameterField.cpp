@@ -45,7 +45,14 @@ void VelornParameterField::configure (juce::AudioProcessorValueTreeState& stateT
     setColour (juce::TextEditor::highlightColourId, colour.withAlpha ((juce::uint8) 0x59));
     setColour (juce::TextEditor::highlightedTextColourId, palette::text);
     setColour (juce::CaretComponent::caretColourId, palette::text);
+    setColour (juce::TextEditor::focusedOutlineColourId, colour.withAlpha ((juce::uint8) 0xBF));
     onTextChange = [this] { commitTypedText(); };
+    // Typed text stands where the value stood.
+    onEditorShow = [this]
+    {
+        if (auto* typing = getCurrentTextEditor())
+            typing->setJustification (juce::Justification::centred);
+    };
 
     updateText();
     startTimer (refreshIntervalMs);
