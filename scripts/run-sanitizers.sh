@@ -7,6 +7,7 @@
 # allocator, so it runs in the normal build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/quietly.sh
 
 # The plug-in binaries are shared objects: every part uses clang's shared
 # sanitizer runtime, which the loader finds here.
@@ -21,23 +22,27 @@ with_display () {
 }
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-CC=clang CXX=clang++ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+quietly "Configuring" build/logs/asan-configure.log env CC=clang CXX=clang++ \
+    cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELORN_SANITIZERS=address,undefined \
     -DCMAKE_EXE_LINKER_FLAGS=-shared-libsan -DCMAKE_SHARED_LINKER_FLAGS=-shared-libsan \
-    -DCMAKE_MODULE_LINKER_FLAGS=-shared-libsan > /dev/null
+    -DCMAKE_MODULE_LINKER_FLAGS=-shared-libsan
 # Building the LV2 bundle runs the plug-in once to write its metadata.
-ASAN_OPTIONS=detect_leaks=0 cmake --build build/asan -j2 \
-    --target velorn_tests velorn_editor_tests velorn_host_tests velorn_render_tests velorn-render
+quietly "Building" build/logs/asan-build.log env ASAN_OPTIONS=detect_leaks=0 cmake --build build/asan -j2 \
+    --target velorn_tests velorn_editor_tests velorn_onscreen_tests velorn_host_tests velorn_render_tests velorn-render
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-VELORN_SOAK_MINUTES=1 VELORN_STRESS_SECONDS=3 build/asan/tests/velorn_tests
-with_display build/asan/tests/velorn_editor_tests
-with_display build/asan/tests/velorn_host_tests
-build/asan/tests/velorn_render_tests
+# Each test binary prints its failures and a closing count.
+VELORN_SOAK_MINUTES=1 VELORN_STRESS_SECONDS=3 build/asan/tests/velorn_tests --gtest_brief=1
+with_display build/asan/tests/velorn_editor_tests --gtest_brief=1
+with_display build/asan/tests/velorn_onscreen_tests --gtest_brief=1
+with_display build/asan/tests/velorn_host_tests --gtest_brief=1
+build/asan/tests/velorn_render_tests --gtest_brief=1
 
 echo "== fuzzing the saved-state reader"
 scripts/run-fuzz.sh
 
 echo "== ThreadSanitizer"
-CC=clang CXX=clang++ cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORN_SANITIZERS=thread > /dev/null
-cmake --build build/tsan -j2 --target velorn_tests
-VELORN_STRESS_SECONDS=5 build/tsan/tests/velorn_tests --gtest_filter='Stress.*:SavedState.RestoreTakesEffect*'
+quietly "Configuring" build/logs/tsan-configure.log env CC=clang CXX=clang++ \
+    cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORN_SANITIZERS=thread
+quietly "Building" build/logs/tsan-build.log cmake --build build/tsan -j2 --target velorn_tests
+VELORN_STRESS_SECONDS=5 build/tsan/tests/velorn_tests --gtest_brief=1 --gtest_filter='Stress.*:SavedState.RestoreTakesEffect*'

@@ -7,9 +7,10 @@
 # and the concurrency tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/quietly.sh
 scripts/install-deps.sh
-scripts/configure.sh
-cmake --build build -j2
+quietly "Configuring" build/logs/configure.log scripts/configure.sh
+quietly "Building Velorn and its tests" build/logs/build.log cmake --build build -j2
 # Editors need a display: a virtual one when there is none.
 if [ -n "${DISPLAY:-}" ]; then
     ctest --test-dir build --output-on-failure -j2
