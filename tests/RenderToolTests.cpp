@@ -239,6 +239,16 @@ TEST (RenderTool, DemoRendersAndExtraChannelsPassThrough)
     ASSERT_EQ (demo.exitCode, 0) << demo.output;
     EXPECT_EQ (readWav (dir.path ("demo.wav")).getNumChannels(), 2);
 
+    // The demo puts every module to work, and the summary says so in words.
+    const auto closed = demo.output.fromFirstOccurrenceOf ("gate: closed ", false, false).getDoubleValue();
+    EXPECT_GT (closed, 15.0) << demo.output;
+    EXPECT_LT (closed, 85.0) << demo.output;
+    EXPECT_TRUE (demo.output.contains ("dB of attenuation")) << demo.output;
+    EXPECT_TRUE (demo.output.contains ("EQ: 3 bands and the low cut shaped the tone")) << demo.output;
+    EXPECT_GT (demo.output.fromFirstOccurrenceOf ("compressor: reduced the level by up to ", false, false).getDoubleValue(), 1.0)
+        << demo.output;
+    EXPECT_TRUE (demo.output.contains ("maximum compressor reduction: ")) << demo.output;   // the lines scripts read stay
+
     const auto input = velorn::test::noiseBuffer (4, 3000, 0.5f, 2);
     writeWav (dir.path ("quad.wav"), input, 32);
     ASSERT_EQ (runRender ({ dir.path ("quad.wav"), dir.path ("quad-out.wav"), "--set", "outputGain=-12" }).exitCode, 0);
@@ -308,11 +318,12 @@ TEST (RenderTool, SnapshotOfAFocusView)
     ASSERT_EQ (image.getWidth(), 1600);
 
     // Right of the release knob, inside the focus panel: the panel's own
-    // gradient covers the OUTPUT section beneath.
+    // gradient covers the VCA DYNAMICS section beneath (the OUTPUT section
+    // beside the panel stays in sight).
     using namespace velorn;
     const auto y = 421;   // a row without a scan line
     const auto expected = palette::panelLight.interpolatedWith (palette::ink, (float) (y - 88) / 584.0f);
-    const auto pixel = image.getPixelAt (1450, y);
+    const auto pixel = image.getPixelAt (1415, y);
     EXPECT_LE (std::abs (pixel.getRed() - expected.getRed()) + std::abs (pixel.getGreen() - expected.getGreen())
                    + std::abs (pixel.getBlue() - expected.getBlue()), 9)
         << pixel.toDisplayString (false) << " against " << expected.toDisplayString (false);

@@ -8,6 +8,56 @@ namespace velorn::render
 {
 namespace
 {
+    bool isOn (VelornAudioProcessor& p, const char* id)
+    {
+        const auto* value = p.parameters.getRawParameterValue (id);
+        return value != nullptr && value->load() >= 0.5f;
+    }
+
+    /** One line per module: what it did over the whole render. */
+    juce::StringArray describeModules (VelornAudioProcessor& p, const RenderSummary& s)
+    {
+        juce::StringArray lines;
+
+        if (! isOn (p, "gateOn"))
+            lines.add ("gate: off");
+        else if (s.deepestGateDb < 0.05f)
+            lines.add ("gate: stayed open, the signal never fell below its threshold");
+        else
+            lines.add ("gate: closed " + juce::String ((1.0 - s.gateOpenFraction) * 100.0, 1) + " % of the time, up to "
+                       + juce::String (s.deepestGateDb, 1) + " dB of attenuation");
+
+        auto bands = 0;
+
+        for (const auto* id : { "lowOn", "lowMidOn", "mid1On", "mid2On", "highMidOn", "highOn" })
+            bands += isOn (p, id) ? 1 : 0;
+
+        const auto filtersIn = isOn (p, "filtersOn");
+        const auto lowCut = filtersIn && isOn (p, "highPassOn");
+        const auto highCut = filtersIn && isOn (p, "lowPassOn");
+        const auto eqIn = isOn (p, "eqOn") && bands > 0;
+        juce::StringArray shaping;
+
+        if (eqIn)
+            shaping.add (juce::String (bands) + (bands == 1 ? " band" : " bands"));
+        if (lowCut)
+            shaping.add ("the low cut");
+        if (highCut)
+            shaping.add ("the high cut");
+
+        lines.add (shaping.isEmpty() ? juce::String ("EQ: off")
+                                     : "EQ: " + shaping.joinIntoString (" and ") + " shaped the tone");
+
+        if (! isOn (p, "compressorOn"))
+            lines.add ("compressor: off");
+        else if (s.maximumReductionDb < 0.05f)
+            lines.add ("compressor: did not reduce, the signal stayed below its threshold");
+        else
+            lines.add ("compressor: reduced the level by up to " + juce::String (s.maximumReductionDb, 1) + " dB");
+
+        return lines;
+    }
+
     float peakDb (const juce::AudioBuffer<float>& buffer, int channel)
     {
         const auto peak = buffer.getMagnitude (channel, 0, buffer.getNumSamples());
@@ -104,6 +154,7 @@ RenderSummary renderAudio (RenderHost& host, AudioData& audio, int blockSize, ju
         if (builtIn != nullptr)
         {
             summary.maximumReductionDb = juce::jmax (summary.maximumReductionDb, -builtIn->compReductionDb.load());
+            summary.deepestGateDb = juce::jmax (summary.deepestGateDb, -builtIn->gateGainDb.load());
             openBlocks += builtIn->gateOpen.load() ? 1 : 0;
 
             if (meters != nullptr)
@@ -121,7 +172,10 @@ RenderSummary renderAudio (RenderHost& host, AudioData& audio, int blockSize, ju
     processor.releaseResources();
 
     if (builtIn != nullptr && blocks > 0)
+    {
         summary.gateOpenFraction = (double) openBlocks / blocks;
+        summary.moduleReport = describeModules (*builtIn, summary);
+    }
 
     for (int c = 0; c < processed; ++c)
         summary.outputPeakDb[(size_t) c] = peakDb (samples, c);
@@ -145,6 +199,15 @@ juce::String formatSummary (const RenderSummary& s)
     text << "gate open: " << (s.gateOpenFraction < 0.0 ? juce::String ("n/a")
                                                        : juce::String (s.gateOpenFraction * 100.0, 1) + " % of blocks") << "\n";
     text << "samples: " << s.samples << "\n";
+
+    if (! s.moduleReport.isEmpty())
+    {
+        text << "what the modules did:\n";
+
+        for (const auto& line : s.moduleReport)
+            text << "  " << line << "\n";
+    }
+
     return text;
 }
 

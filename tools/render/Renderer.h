@@ -14,6 +14,11 @@ struct RenderSummary
     std::array<float, 2> outputPeakDb { -100.0f, -100.0f };
     float maximumReductionDb = 0.0f;   ///< the compressor's deepest block reduction, as a positive number
     double gateOpenFraction = -1.0;    ///< share of blocks with the gate open; negative when unknown
+    float deepestGateDb = 0.0f;        ///< the gate's deepest attenuation, as a positive number
+
+    /** What each module did, in words a newcomer understands; empty when the
+        plug-in rendered is a hosted binary whose insides are not known. */
+    juce::StringArray moduleReport;
     juce::int64 samples = 0;
     int processedChannels = 0;
 };
