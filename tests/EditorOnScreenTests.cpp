@@ -29,8 +29,14 @@ namespace
             editor.addToDesktop (0);
             editor.setVisible (true);
             editor.toFront (true);
-            runMessageLoop (100);
-            editor.grabKeyboardFocus();
+
+            // The window system maps the window and hands it the keyboard in its own time.
+            for (int attempt = 0; attempt < 20 && ! editor.hasKeyboardFocus (false); ++attempt)
+            {
+                runMessageLoop (50);
+                editor.grabKeyboardFocus();
+            }
+
             showOnScreen();
         }
 
