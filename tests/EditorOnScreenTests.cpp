@@ -179,6 +179,7 @@ TEST_F (OnScreenEditorTest, AFieldsTextEditorFillsItInItsFontAtEverySize)
     {
         openedEditor->setSize (w, h);
         auto& field = dynamic_cast<VelornParameterField&> (inspect()["eqGainFields[1]"]);
+        openedEditor->setTopLeftPosition (40 - field.getX(), 40 - field.getY());   // the field on the screen, whatever its size
         field.showEditor();
         auto* typing = field.getCurrentTextEditor();
         ASSERT_NE (typing, nullptr);
@@ -223,9 +224,9 @@ TEST_F (OnScreenEditorTest, TabWalksTheControlsInReadingOrderWithARing)
     runMessageLoop();
     EXPECT_EQ (focused(), &in["phaseSwitch"]);
     EXPECT_TRUE (ring.getBounds().contains (in["phaseSwitch"].getBounds()));
-    showOnScreen();
-    const auto ringPixel = pixelOnScreen (*openedEditor, { ring.getX() + ring.getWidth() / 2, ring.getY() + 2 });
-    EXPECT_LT (distance (ringPixel, palette::blue.brighter (0.35f)), 90) << ringPixel.toDisplayString (false);
+    const auto ringPixel = [&] { return pixelOnScreen (*openedEditor, { ring.getX() + ring.getWidth() / 2, ring.getY() + 2 }); };
+    EXPECT_TRUE (screenShows ([&] { return distance (ringPixel(), palette::blue.brighter (0.35f)) < 90; }))
+        << ringPixel().toDisplayString (false);
 
     press (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
     runMessageLoop();

@@ -9,14 +9,19 @@ namespace velorn::test
 juce::Colour pixelOnScreen (juce::Component& c, juce::Point<int> p)
 {
     static auto* display = XOpenDisplay (nullptr);
-    auto* peer = c.getPeer();
 
-    if (display == nullptr || peer == nullptr)
+    if (display == nullptr || c.getPeer() == nullptr)
         return {};
 
-    const auto inWindow = peer->getComponent().getLocalPoint (&c, p);
-    const auto window = (Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle());
-    auto* image = XGetImage (display, window, inWindow.x, inWindow.y, 1, 1, AllPlanes, ZPixmap);
+    // What the screen shows there; nothing for a point off the screen.
+    const auto onScreen = c.localPointToGlobal (p);
+    const auto screen = DefaultScreen (display);
+
+    if (onScreen.x < 0 || onScreen.y < 0 || onScreen.x >= DisplayWidth (display, screen)
+        || onScreen.y >= DisplayHeight (display, screen))
+        return {};
+
+    auto* image = XGetImage (display, RootWindow (display, screen), onScreen.x, onScreen.y, 1, 1, AllPlanes, ZPixmap);
 
     if (image == nullptr)
         return {};

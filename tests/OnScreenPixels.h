@@ -5,9 +5,9 @@
 namespace velorn::test
 {
 
-/** The pixel that a component's window shows on the X display at a point of
-    the component: what the user sees, including parts the window has not
-    repainted since. Transparent black without a window or display. */
+/** The pixel that the X display shows at a point of a component on it: what
+    the user sees, including parts the window has not repainted since.
+    Transparent black without a window or display, or off the screen. */
 juce::Colour pixelOnScreen (juce::Component& c, juce::Point<int> p);
 
 } // namespace velorn::test

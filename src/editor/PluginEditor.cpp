@@ -23,6 +23,8 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
     const auto projectSize = projectWindowSize();
 
     setLookAndFeel (&lookAndFeel);
+    // The background fills the whole window: nothing behind it need be drawn.
+    setOpaque (true);
     setResizable (true, true);
     getConstrainer()->setFixedAspectRatio (1600.0f / 760.0f);
     setResizeLimits (design::minimumWidth, design::minimumHeight, design::maximumWidth, design::maximumHeight);
