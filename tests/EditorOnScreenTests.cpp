@@ -30,11 +30,16 @@ namespace
             editor.setVisible (true);
             editor.toFront (true);
 
-            // The window system maps the window and hands it the keyboard in its own time.
-            for (int attempt = 0; attempt < 20 && ! editor.hasKeyboardFocus (false); ++attempt)
+            // The window system maps the window and hands it the keyboard in
+            // its own time, with focus events that may arrive late: the test
+            // starts once the window has held the keyboard for a while.
+            for (int attempt = 0, heldFor = 0; attempt < 40 && heldFor < 4; ++attempt)
             {
                 runMessageLoop (50);
-                editor.grabKeyboardFocus();
+                heldFor = editor.hasKeyboardFocus (false) ? heldFor + 1 : 0;
+
+                if (heldFor == 0)
+                    editor.grabKeyboardFocus();
             }
 
             showOnScreen();
