@@ -77,11 +77,7 @@ std::optional<WindowGeometry> findTopLevelWindow (const std::string& name)
 bool askWindowToClose (const std::string& name)
 {
     auto* display = connection();
-
-    if (display == nullptr)
-        return false;
-
-    const auto window = findNamed (display, DefaultRootWindow (display), name);
+    const auto window = display != nullptr ? findNamed (display, DefaultRootWindow (display), name) : 0;
 
     if (window == 0)
         return false;
@@ -101,11 +97,7 @@ bool askWindowToClose (const std::string& name)
 bool giveInputFocus (const std::string& name)
 {
     auto* display = connection();
-
-    if (display == nullptr)
-        return false;
-
-    const auto window = findNamed (display, DefaultRootWindow (display), name);
+    const auto window = display != nullptr ? findNamed (display, DefaultRootWindow (display), name) : 0;
 
     if (window == 0)
         return false;
