@@ -34,7 +34,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 # Each test binary prints its failures and a closing count.
 VELORN_SOAK_MINUTES=1 VELORN_STRESS_SECONDS=3 build/asan/tests/velorn_tests --gtest_brief=1
 with_display build/asan/tests/velorn_editor_tests --gtest_brief=1
-with_display build/asan/tests/velorn_onscreen_tests --gtest_brief=1
+# The on-screen tests each in a process of their own, as the main run has them.
+with_display ctest --test-dir build/asan -R '^OnScreenEditorTest[.]' --output-on-failure
 with_display build/asan/tests/velorn_host_tests --gtest_brief=1
 build/asan/tests/velorn_render_tests --gtest_brief=1
 
