@@ -320,6 +320,40 @@ TEST (HostCheck, Vst3LoadsWithItsParametersLayoutsAndNoLatency)
     expectDefaultsPassAudio (*plugin, 1);
 }
 
+TEST (HostCheck, Vst3HostsBypassIsVelornsOwn)
+{
+    auto plugin = loadVst3();
+    ASSERT_NE (plugin, nullptr) << "could not load " << vst3Bundle();
+
+    // One "Bypass": the host's bypass button is Velorn's own setting.
+    const auto names = parameterNames (*plugin);
+    EXPECT_EQ (names.size(), 76);
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getParameterIndex(), parameterNames (VelornAudioProcessor()).indexOf ("Bypass"));
+
+    // Switching it passes the audio untouched past a setting that changes it.
+    plugin->setBusesLayout (layoutOf (juce::AudioChannelSet::stereo()));
+    plugin->prepareToPlay (48000.0, 512);
+    auto* outputGain = plugin->getParameters()[names.indexOf ("Output Gain")];
+    ASSERT_NE (outputGain, nullptr);
+    outputGain->setValueNotifyingHost (0.25f);
+    const auto input = velorn::test::noiseBuffer (2, 512, 0.5f, 90);
+    const auto processed = [&]
+    {
+        auto buffer = input;
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+        return buffer;
+    };
+
+    EXPECT_FALSE (velorn::test::buffersIdentical (processed(), input));
+    bypass->setValueNotifyingHost (1.0f);
+    processed();   // a setting reaches the audio at the next block
+    EXPECT_TRUE (velorn::test::buffersIdentical (processed(), input));
+    plugin->releaseResources();
+}
+
 TEST (HostCheck, Lv2LoadsUnderItsUriWithItsParameters)
 {
     auto plugin = loadLv2();
@@ -327,6 +361,42 @@ TEST (HostCheck, Lv2LoadsUnderItsUriWithItsParameters)
 
     expectSameParameterSet (*plugin);
     expectDefaultsPassAudio (*plugin, 2);
+
+    // The host's "enabled" port stays apart from Velorn's own BYPASS, which
+    // bypasses by itself while the host has the plug-in enabled (JUCE's LV2
+    // wrapper would overwrite a shared one on every block).
+    juce::AudioProcessorParameter* ownBypass = nullptr;
+    juce::AudioProcessorParameter* outputGain = nullptr;
+
+    for (auto* parameter : plugin->getParameters())
+    {
+        if (parameter->getName (100) == "Bypass" && parameter != plugin->getBypassParameter())
+            ownBypass = parameter;
+        else if (parameter->getName (100) == "Output Gain")
+            outputGain = parameter;
+    }
+
+    ASSERT_NE (ownBypass, nullptr);
+    ASSERT_NE (outputGain, nullptr);
+    plugin->setBusesLayout (layoutOf (juce::AudioChannelSet::stereo()));
+    plugin->prepareToPlay (48000.0, 512);
+    outputGain->setValueNotifyingHost (0.25f);
+    ownBypass->setValueNotifyingHost (1.0f);
+    const auto input = velorn::test::noiseBuffer (2, 512, 0.5f, 91);
+
+    for (int block = 0; block < 3; ++block)
+    {
+        auto buffer = input;
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+
+        if (block > 0)
+        {
+            EXPECT_TRUE (velorn::test::buffersIdentical (buffer, input)) << "block " << block;
+        }
+    }
+
+    plugin->releaseResources();
 
     if (plugin->checkBusesLayoutSupported (layoutOf (juce::AudioChannelSet::mono())))
         expectDefaultsPassAudio (*plugin, 1);

@@ -22,6 +22,7 @@ VelornAudioProcessor::VelornAudioProcessor()
     outputMeter = parameters.getParameter ("outputMeter");
     gateOpenMeter = parameters.getParameter ("gateOpenMeter");
     analyserActiveFlag = parameters.getParameter ("dspAnalyserActive");
+    bypassParameter = parameters.getParameter ("bypass");
 
     for (auto* level : { &inputLevelDb, &outputLevelDb })
         for (auto& v : *level)
@@ -112,6 +113,15 @@ int VelornAudioProcessor::getCurrentProgram() { return 0; }
 void VelornAudioProcessor::setCurrentProgram (int) {}
 const juce::String VelornAudioProcessor::getProgramName (int) { return {}; }
 void VelornAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+juce::AudioProcessorParameter* VelornAudioProcessor::getBypassParameter() const
+{
+    // JUCE's LV2 wrapper writes the bypass parameter from the host's
+    // "enabled" port on every block: Velorn's own BYPASS switch, and its
+    // automation, would be overridden at once. The LV2 keeps the host's port
+    // and Velorn's setting apart; every other format shares one.
+    return wrapperType == wrapperType_LV2 ? nullptr : bypassParameter;
+}
 
 bool VelornAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

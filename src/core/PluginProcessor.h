@@ -39,6 +39,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    /** Velorn's own "bypass", so that a host's bypass button drives it and
+        the host shows one bypass; none for the LV2 (see the definition). */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
@@ -98,6 +101,7 @@ private:
     juce::RangedAudioParameter* outputMeter = nullptr;
     juce::RangedAudioParameter* gateOpenMeter = nullptr;
     juce::RangedAudioParameter* analyserActiveFlag = nullptr;
+    juce::RangedAudioParameter* bypassParameter = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelornAudioProcessor)
 };
