@@ -11,10 +11,12 @@ source scripts/quietly.sh
 scripts/install-deps.sh
 quietly "Configuring" build/logs/configure.log scripts/configure.sh
 quietly "Building Velorn and its tests" build/logs/build.log cmake --build build -j2
-# Editors need a display: a virtual one when there is none.
+# Editors need a display: a virtual one when there is none. Tests come and go
+# as clients of it; -noreset keeps the server from restarting whenever none is
+# connected, which would cut off a test that connects at that moment.
 if [ -n "${DISPLAY:-}" ]; then
     ctest --test-dir build --output-on-failure -j2
 else
-    xvfb-run -a ctest --test-dir build --output-on-failure -j2
+    xvfb-run -a -s "-noreset -screen 0 1920x1080x24" ctest --test-dir build --output-on-failure -j2
 fi
 scripts/run-sanitizers.sh

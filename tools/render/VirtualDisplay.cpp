@@ -26,7 +26,7 @@ bool VirtualDisplay::isNeeded()
 VirtualDisplay::VirtualDisplay()
 {
     // Xvfb picks a free display number and writes it to the descriptor given.
-    const juce::StringArray command { "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "3300x1600x24" };
+    const juce::StringArray command { "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "3300x1600x24" };
 
     if (! server.start (command, juce::ChildProcess::wantStdOut))
         throw RenderError (installHint);
