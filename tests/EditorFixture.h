@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorInspector.h"
+#include "EditorInternals.h"
 #include "ProcessorFixture.h"
 #include "WindowManagerAtoms.h"
 #include "editor/Palette.h"
@@ -42,7 +42,7 @@ protected:
 
     void closeEditor() { openedEditor.reset(); }
 
-    EditorInspector inspect() { return { *openedEditor }; }
+    EditorInternals inspect() { return { *openedEditor }; }
 
     juce::File settingsFile() const { return windowSettings::location(); }
 

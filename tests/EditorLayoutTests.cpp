@@ -89,7 +89,7 @@ namespace
                                   { "bypassSwitch", { 675, 535, 250, 46 } } } },
     };
 
-    void expectPlacedAt (const EditorInspector& in, const std::vector<Placement>& placements, int scale)
+    void expectPlacedAt (const EditorInternals& in, const std::vector<Placement>& placements, int scale)
     {
         for (const auto& [name, design] : placements)
             EXPECT_EQ (in[name].getBounds(), design * scale) << name << " at scale " << scale;

@@ -21,7 +21,7 @@
 
 namespace velorn::test
 {
-struct EditorInspector;
+struct EditorInternals;
 }
 
 /** Velorn's window: every control of the strip, the two displays, the module
@@ -64,7 +64,7 @@ public:
     void toggleFlowModule (int module);
 
 private:
-    friend struct velorn::test::EditorInspector;
+    friend struct velorn::test::EditorInternals;
 
     void timerCallback() override;
 

@@ -11,7 +11,7 @@ namespace velorn::test
     member name ("gateDisplay", "flowButtons[2]"), the levels its input meters
     show, the reduction read-out, its settings file, and its timer, run by
     hand. */
-struct EditorInspector
+struct EditorInternals
 {
     VelornAudioProcessorEditor& editor;
 
