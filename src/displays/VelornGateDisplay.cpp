@@ -1,6 +1,7 @@
 #include "VelornGateDisplay.h"
 
 #include "core/PluginProcessor.h"
+#include "editor/DesignSpace.h"
 #include "editor/EditorFonts.h"
 #include "editor/Palette.h"
 #include "editor/Plates.h"
@@ -17,14 +18,18 @@ namespace
     /** Attenuation (dB) below which no shading is drawn. */
     constexpr float shadingFromDb = 0.5f;
 
-    /** The focused display covers the focus panel (1260 x 584 at 1600 x 760);
-        its header lies where the other focus views have theirs, in the
-        panel's design units. */
-    const juce::Rectangle<float> focusTitle { 28, 16, 500, 30 };
-    const juce::Rectangle<float> focusHint { 790, 18, 210, 28 };
-    const juce::Rectangle<float> focusClose { 1202, 15, 38, 38 };
-    constexpr float focusPanelWidth = 1260.0f;
-    constexpr float focusPanelHeight = 584.0f;
+    /** The focused display covers the focus panel; its header lies where
+        the other focus views have theirs, in the panel's own design units. */
+    juce::Rectangle<float> onPanel (juce::Rectangle<float> inWindow) noexcept
+    {
+        return inWindow.translated (-design::focusPanel.getX(), -design::focusPanel.getY());
+    }
+
+    const auto focusTitle = onPanel (design::focusTitle);
+    const auto focusHint = onPanel (design::focusHint);
+    const auto focusClose = onPanel (design::focusCloseBox);
+    const auto focusPanelWidth = design::focusPanel.getWidth();
+    const auto focusPanelHeight = design::focusPanel.getHeight();
 }
 
 VelornGateDisplay::VelornGateDisplay (VelornAudioProcessor& processorToShow) : audioProcessor (processorToShow)

@@ -22,7 +22,6 @@ void VelornAudioProcessorEditor::resized()
         placeFocusView();
 
     bringSmallControlsToFront();
-    focusRing.setWindowScale (design::windowScale (getWidth(), getHeight()));
     focusRing.follow();
 }
 
@@ -33,6 +32,7 @@ void VelornAudioProcessorEditor::applyWindowScale()
     lookAndFeel.setWindowScale (scale);
     eqDisplay.setWindowScale (scale);
     gateDisplay.setWindowScale (scale);
+    focusRing.setWindowScale (scale);
 
     // The knobs' value boxes are 74 x 20 at 1600 x 760.
     const auto box = scaledBounds (0, 0, 74, 20);
