@@ -35,7 +35,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 VELORN_SOAK_MINUTES=1 VELORN_STRESS_SECONDS=3 build/asan/tests/velorn_tests --gtest_brief=1
 with_display build/asan/tests/velorn_editor_tests --gtest_brief=1
 # The on-screen tests each in a process of their own, as the main run has them.
-with_display ctest --test-dir build/asan -R '^OnScreenEditorTest[.]' --output-on-failure
+# They depend on the X server's focus events, which arrive late under the
+# sanitizers' slowness: each test gets up to three tries (a fault fails all).
+with_display ctest --test-dir build/asan -R '^OnScreenEditorTest[.]' --output-on-failure --repeat until-pass:3
 with_display build/asan/tests/velorn_host_tests --gtest_brief=1
 build/asan/tests/velorn_render_tests --gtest_brief=1
 

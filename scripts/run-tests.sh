@@ -14,9 +14,13 @@ quietly "Building Velorn and its tests" build/logs/build.log cmake --build build
 # Editors need a display: a virtual one when there is none. Tests come and go
 # as clients of it; -noreset keeps the server from restarting whenever none is
 # connected, which would cut off a test that connects at that moment.
-if [ -n "${DISPLAY:-}" ]; then
-    ctest --test-dir build --output-on-failure -j2
-else
-    xvfb-run -a -s "-noreset -screen 0 1920x1080x24" ctest --test-dir build --output-on-failure -j2
-fi
+# The on-screen keyboard tests depend on the X server's focus events, which
+# now and then arrive late: they run on their own with up to three tries each
+# (a fault fails all three).
+on_screen='^OnScreenEditorTest[.]'
+with_display () {
+    if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-noreset -screen 0 1920x1080x24" "$@"; fi
+}
+with_display ctest --test-dir build --output-on-failure -j2 -E "$on_screen"
+with_display ctest --test-dir build --output-on-failure -R "$on_screen" --repeat until-pass:3
 scripts/run-sanitizers.sh

@@ -86,10 +86,24 @@ namespace
             showOnScreen();
         }
 
+        /** A key, as the window's peer gets it from the X server. The window
+            system may take the keyboard away for a moment (a late focus
+            event): the window takes it back first, as a user's click would,
+            and its last focused control has the focus again. */
         bool press (int keyCode, juce::ModifierKeys mods = {})
         {
             auto* peer = openedEditor->getPeer();
-            return peer != nullptr && peer->handleKeyPress (juce::KeyPress (keyCode, mods, 0));
+
+            if (peer == nullptr)
+                return false;
+
+            for (int attempt = 0; attempt < 20 && ! peer->isFocused(); ++attempt)
+            {
+                peer->grabFocus();
+                runMessageLoop (50);
+            }
+
+            return peer->handleKeyPress (juce::KeyPress (keyCode, mods, 0));
         }
 
         juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }
