@@ -30,12 +30,10 @@ TEST (Processor, HostIdentityProgramsTailAndLatency)
 {
     VelornAudioProcessor p;
     EXPECT_EQ (p.getName(), "Velorn");
-    EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    p.setCurrentProgram (3);
-    p.changeProgramName (0, "Lead Vocal");
-    EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), "");
+    EXPECT_EQ (p.getProgramName (0), "Default");
+    p.changeProgramName (0, "Lead Vocal");   // factory programs keep their names
+    EXPECT_EQ (p.getProgramName (0), "Default");
     EXPECT_FALSE (p.acceptsMidi() || p.producesMidi() || p.isMidiEffect());
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");

@@ -143,6 +143,17 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocks)
         processWatched (change % 2 == 0 ? stereo : mono, "block after a change");
     }
 
+    for (int program = 0; program < p.getNumPrograms(); ++program)
+    {
+        p.setCurrentProgram (program);
+        processWatched (program % 2 == 0 ? stereo : mono, "block after a preset load");
+    }
+
+    p.presets.selectSlot (velorn::PresetSession::slotB);
+    p.setCurrentProgram (1);
+    p.presets.selectSlot (velorn::PresetSession::slotA);
+    processWatched (stereo, "block after an A/B switch");
+
     p.spectrumConsumers = 1;
     processWatched (stereo, "block feeding the spectrum");
     setParameter (p, "bypass", 1.0f);

@@ -1,6 +1,6 @@
 // Hosts do unkind things at once: an audio thread processes blocks of any
 // size while other threads automate every parameter, save and restore the
-// state, and open and close displays. Run under ThreadSanitizer in CI.
+// state, load presets, switch A/B, and open and close displays. Run under ThreadSanitizer in CI.
 
 #include "ProcessorFixture.h"
 #include "displays/VelornEqDisplay.h"
@@ -110,6 +110,13 @@ TEST (Stress, AudioAutomationStateAndDisplaysAtOnce)
 
         const auto& toRestore = savedChunks[std::uniform_int_distribution<size_t> (0, savedChunks.size() - 1) (rng)];
         p.setStateInformation (toRestore.getData(), (int) toRestore.getSize());
+
+        // A user going through the presets and comparing A with B.
+        p.setCurrentProgram (std::uniform_int_distribution<int> (0, p.getNumPrograms() - 1) (rng));
+        p.presets.selectSlot (rng() % 2 == 0 ? velorn::PresetSession::slotA : velorn::PresetSession::slotB);
+
+        if (rng() % 4 == 0)
+            p.presets.copyActiveToOther();
 
         if (eqDisplays.size() < 3 && (eqDisplays.empty() || rng() % 2 == 0))
         {

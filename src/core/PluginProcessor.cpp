@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "../presets/FactoryPresets.h"
+
 #include "../dsp/SettingsBuilder.h"
 #include "../editor/PluginEditor.h"
 
@@ -108,10 +110,16 @@ juce::AudioProcessorEditor* VelornAudioProcessor::createEditor()
 
 bool VelornAudioProcessor::hasEditor() const { return true; }
 
-int VelornAudioProcessor::getNumPrograms() { return 1; }
-int VelornAudioProcessor::getCurrentProgram() { return 0; }
-void VelornAudioProcessor::setCurrentProgram (int) {}
-const juce::String VelornAudioProcessor::getProgramName (int) { return {}; }
+int VelornAudioProcessor::getNumPrograms() { return velorn::numFactoryPresets; }
+int VelornAudioProcessor::getCurrentProgram() { return presets.getFactoryIndex(); }
+void VelornAudioProcessor::setCurrentProgram (int index) { presets.loadFactoryPreset (index); }
+
+const juce::String VelornAudioProcessor::getProgramName (int index)
+{
+    return juce::isPositiveAndBelow (index, velorn::numFactoryPresets) ? juce::String (velorn::factoryPresets()[(size_t) index].name)
+                                                                       : juce::String();
+}
+
 void VelornAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorParameter* VelornAudioProcessor::getBypassParameter() const

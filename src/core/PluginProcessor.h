@@ -2,6 +2,7 @@
 
 #include "../dsp/ChannelStrip.h"
 #include "../dsp/KernelSettings.h"
+#include "../presets/PresetSession.h"
 #include "ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -56,6 +57,9 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     juce::AudioProcessorValueTreeState parameters;
+
+    /** Presets and A/B compare; the host's programs are the factory presets. */
+    velorn::PresetSession presets { parameters };
 
     /** True from a change of any setting until the next block takes it up. */
     bool isSettingsChangePending() const noexcept { return settingsDirty.load(); }

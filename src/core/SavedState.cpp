@@ -60,7 +60,10 @@ void VelornAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     state.setProperty (analyserActiveId, false, nullptr);
 
     if (const auto xml = state.createXml())
+    {
+        presets.writeTo (*xml);
         copyXmlToBinary (*xml, destData);
+    }
 }
 
 void VelornAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -70,8 +73,10 @@ void VelornAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 
+    presets.takeFrom (*xml);
     dropNaNValues (*xml);
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    presets.restoreFinished();
     setSpectrumDisplayActive (spectrumDisplayActive);
     settingsDirty.store (true);
 }

@@ -1,0 +1,164 @@
+#include "PresetFile.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace velorn
+{
+
+namespace
+{
+    const juce::Identifier rootTag { "VelornPreset" };
+    const juce::Identifier parameterTag { "PARAM" };
+
+    PresetReadResult refused (const juce::String& why)
+    {
+        return { std::nullopt, why };
+    }
+
+    /** A number written as plain decimal text, and nothing else. */
+    std::optional<double> strictNumber (const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+
+        if (trimmed.isEmpty())
+            return {};
+
+        const auto utf8 = trimmed.toStdString();
+        char* end = nullptr;
+        const auto value = std::strtod (utf8.c_str(), &end);
+
+        if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
+            return {};
+
+        return value;
+    }
+
+    /** JUCE's XML parser loops for ever on a processing instruction that
+        stands inside an element with text after it; a preset holds only the
+        XML declaration at its start. */
+    bool hasOnlyALeadingDeclaration (const juce::String& text)
+    {
+        const auto trimmed = text.trimStart();
+        const auto first = trimmed.indexOf ("<?");
+        return first < 0 || (first == 0 && trimmed.indexOf (2, "<?") < 0);
+    }
+}
+
+juce::String presetFileText (const PresetFileContents& preset)
+{
+    juce::XmlElement root (rootTag);
+    root.setAttribute ("formatVersion", presetFormatVersion);
+    root.setAttribute ("velornVersion", VELORN_VERSION_TEXT);
+    root.setAttribute ("name", preset.name);
+    root.setAttribute ("group", preset.group);
+
+    for (size_t i = 0; i < presetParameterIds.size(); ++i)
+    {
+        auto* child = root.createNewChildElement (parameterTag);
+        child->setAttribute ("id", presetParameterIds[i]);
+        child->setAttribute ("value", (double) preset.values.plain[i]);
+    }
+
+    return root.toString();
+}
+
+PresetReadResult readPresetText (const juce::MemoryBlock& bytes, const juce::AudioProcessorValueTreeState& state)
+{
+    if ((juce::int64) bytes.getSize() > maximumPresetFileBytes)
+        return refused ("it is too large to be a preset");
+
+    if (bytes.isEmpty())
+        return refused ("it is empty");
+
+    const auto* data = static_cast<const char*> (bytes.getData());
+
+    if (! juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize()))
+        return refused ("it is not UTF-8 text");
+
+    const auto text = juce::String::fromUTF8 (data, (int) bytes.getSize());
+
+    if (! hasOnlyALeadingDeclaration (text))
+        return refused ("it is not a Velorn preset");
+
+    juce::XmlDocument document (text);
+    const auto root = document.getDocumentElement();
+
+    if (root == nullptr)
+        return refused ("it is not readable XML (" + document.getLastParseError() + ")");
+
+    if (! root->hasTagName (rootTag.toString()))
+        return refused ("it is not a Velorn preset");
+
+    PresetFileContents preset;
+    preset.name = root->getStringAttribute ("name");
+    preset.group = root->getStringAttribute ("group");
+    preset.values = defaultPresetValues (state);
+
+    for (const auto* child : root->getChildWithTagNameIterator (parameterTag.toString()))
+    {
+        const auto id = child->getStringAttribute ("id");
+        const auto index = presetParameterIndex (id);
+
+        if (index < 0)
+            continue;   // a setting of a later version, or one a preset never holds
+
+        const auto value = strictNumber (child->getStringAttribute ("value"));
+        const auto& range = state.getParameter (id)->getNormalisableRange();
+
+        if (! value.has_value())
+            return refused ("the value of \"" + id + "\" is not a number");
+
+        if (*value < range.start || *value > range.end)
+            return refused ("the value of \"" + id + "\" lies outside its range ("
+                            + juce::String (range.start) + " to " + juce::String (range.end) + ")");
+
+        preset.values.plain[(size_t) index] = (float) *value;
+    }
+
+    return { preset, {} };
+}
+
+PresetReadResult readPresetFile (const juce::File& file, const juce::AudioProcessorValueTreeState& state)
+{
+    if (! file.existsAsFile())
+        return refused ("there is no such file");
+
+    if (file.getSize() > maximumPresetFileBytes)
+        return refused ("it is too large to be a preset");
+
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return refused ("it cannot be read");
+
+    return readPresetText (bytes, state);
+}
+
+juce::Result writePresetFile (const juce::File& file, const PresetFileContents& preset)
+{
+    if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
+        return made;
+
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (out.failedToOpen())
+            return out.getStatus();
+
+        out.writeText (presetFileText (preset), false, false, "\n");
+        out.flush();
+
+        if (out.getStatus().failed())
+            return out.getStatus();
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("cannot write " + file.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+} // namespace velorn

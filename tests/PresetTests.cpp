@@ -1,0 +1,487 @@
+// Factory presets do what their one line says; programs, user preset files
+// and A/B compare.
+
+#include "GestureCounter.h"
+#include "ProcessorFixture.h"
+#include "presets/FactoryPresets.h"
+#include "presets/UserPresets.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+using namespace velorn;
+using namespace velorn::test;
+
+namespace
+{
+    constexpr double testRate = 96000.0;
+    constexpr int testBlock = 512;
+
+    /** "80 Hz", "4 kHz", "3.5 kHz": how a preset's line names a frequency. */
+    juce::String frequencyText (float hz)
+    {
+        if (hz < 1000.0f)
+            return juce::String (juce::roundToInt (hz)) + " Hz";
+
+        const auto khz = std::round (hz / 100.0f) / 10.0f;
+        return (std::abs (khz - std::round (khz)) < 0.01f ? juce::String (juce::roundToInt (khz)) : juce::String (khz, 1)) + " kHz";
+    }
+
+    juce::String numberText (float value)
+    {
+        return std::abs (value - std::round (value)) < 0.01f ? juce::String (juce::roundToInt (value)) : juce::String (value, 1);
+    }
+
+    std::vector<float> render (const PresetValues& values, const std::vector<float>& input)
+    {
+        PreparedProcessor prepared (testRate, testBlock);
+        applyPresetValues (prepared.processor.parameters, values);
+        std::vector<float> output (input.size());
+
+        for (size_t start = 0; start < input.size(); start += testBlock)
+        {
+            const auto n = (int) std::min<size_t> (testBlock, input.size() - start);
+            juce::AudioBuffer<float> buffer (1, n);
+            buffer.copyFrom (0, 0, input.data() + start, n);
+            prepared.process (buffer);
+            std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + n, output.begin() + (std::ptrdiff_t) start);
+        }
+
+        return output;
+    }
+
+    double rmsDb (const std::vector<float>& x, size_t from, size_t to)
+    {
+        double sum = 0.0;
+
+        for (auto i = from; i < to; ++i)
+            sum += (double) x[i] * x[i];
+
+        return 10.0 * std::log10 (sum / (double) (to - from) + 1.0e-30);
+    }
+
+    struct Band
+    {
+        const char* on;
+        const char* freq;
+        const char* gain;
+        enum Kind { lowShelf, peak, highShelf } kind;
+    };
+
+    constexpr std::array<Band, 6> bands { {
+        { "lowOn", "lowFreq", "lowGain", Band::lowShelf },
+        { "lowMidOn", "lowMidFreq", "lowMidGain", Band::peak },
+        { "mid1On", "mid1Freq", "mid1Gain", Band::peak },
+        { "mid2On", "mid2Freq", "mid2Gain", Band::peak },
+        { "highMidOn", "highMidFreq", "highMidGain", Band::peak },
+        { "highOn", "highFreq", "highGain", Band::highShelf },
+    } };
+
+    bool on (const PresetValues& v, const char* id) { return v.get (id) > 0.5f; }
+
+    /** The EQ alone (dynamics off), as an impulse response. */
+    std::vector<float> eqImpulseResponse (PresetValues values)
+    {
+        values.set ("gateOn", 0);
+        values.set ("compressorOn", 0);
+        std::vector<float> impulse (32768, 0.0f);
+        impulse[0] = 1.0f;
+        return render (values, impulse);
+    }
+}
+
+TEST (FactoryPresets, EachDoesWhatItsLineSays)
+{
+    VelornAudioProcessor reference;
+    const auto& state = reference.parameters;
+    std::set<juce::String> names;
+
+    for (const auto& preset : factoryPresets())
+    {
+        SCOPED_TRACE (preset.name);
+        const juce::String line (preset.summary);
+        EXPECT_TRUE (names.insert (juce::String (preset.name).toLowerCase()).second) << "names are unique";
+        EXPECT_FALSE (line.isEmpty() || line.containsChar ('"') || juce::String (preset.name).containsChar ('"'));
+
+        for (const auto& setting : preset.settings)
+        {
+            if (setting.id != nullptr)
+            {
+                EXPECT_GE (presetParameterIndex (setting.id), 0) << setting.id;
+            }
+        }
+
+        const auto values = factoryPresetValues (preset, state);
+        const auto flat = [&]
+        {
+            auto v = values;
+            v.set ("filtersOn", 0);
+            v.set ("eqOn", 0);
+            return v;
+        }();
+
+        // What the line says is what the settings do.
+        const auto response = eqImpulseResponse (values);
+        const auto flatResponse = eqImpulseResponse (flat);
+        const auto eqDb = [&] (const std::vector<float>& ir, float hz) { return responseDb (ir, hz, testRate) - responseDb (flatResponse, hz, testRate); };
+
+        if (on (values, "filtersOn") && on (values, "highPassOn"))
+        {
+            const auto f = values.get ("highPass");
+            EXPECT_TRUE (line.contains ("high-pass at " + frequencyText (f))) << line;
+            EXPECT_LT (eqDb (response, f * 0.5f), -6.0) << "the low cut is there";
+        }
+
+        if (on (values, "filtersOn") && on (values, "lowPassOn"))
+        {
+            const auto f = values.get ("lowPass");
+            EXPECT_TRUE (line.contains ("high-cut at " + frequencyText (f))) << line;
+            EXPECT_LT (eqDb (response, f * 1.5f), -4.0) << "the high cut is there";
+        }
+
+        if (on (values, "eqOn"))
+        {
+            for (const auto& band : bands)
+            {
+                const auto gain = values.get (band.gain);
+
+                if (! on (values, band.on) || std::abs (gain) < 0.5f)
+                    continue;
+
+                const auto f = values.get (band.freq);
+                EXPECT_TRUE (line.contains ((gain > 0 ? "lift at " : "cut at ") + frequencyText (f))) << band.on << ": " << line;
+
+                // This band's own share of the response, where its effect is fullest.
+                auto without = values;
+                without.set (band.on, 0);
+                const auto at = band.kind == Band::lowShelf ? f * 0.4f : band.kind == Band::highShelf ? std::min (f * 2.5f, 40000.0f) : f;
+                const auto share = eqDb (response, at) - eqDb (eqImpulseResponse (without), at);
+                EXPECT_GT (share * (gain > 0 ? 1.0 : -1.0), 0.6 * std::abs (gain)) << band.on << " at " << at << " Hz";
+            }
+        }
+
+        if (on (values, "gateOn"))
+        {
+            EXPECT_TRUE (line.contains ("gate at " + numberText (values.get ("gateThreshold")) + " dB")) << line;
+        }
+
+        if (on (values, "compressorOn"))
+        {
+            EXPECT_TRUE (line.contains (numberText (values.get ("compRatio")) + ":1 at " + numberText (values.get ("compThreshold")) + " dB")) << line;
+        }
+
+        // A steady -12 dBFS tone: never clipped, never much quieter, and a
+        // compressor that works without crushing.
+        const auto seconds = (int) testRate * 2;
+        const auto tone = sine (seconds, 1000.0, testRate, 0.25f);
+        const auto toneOut = render (values, tone);
+        EXPECT_LT (peak (toneOut.data(), toneOut.size()), 1.0f) << "clips";
+        const auto settled = toneOut.size() / 2;
+        EXPECT_GT (rmsDb (toneOut, settled, toneOut.size()), rmsDb (tone, settled, tone.size()) - 6.0) << "too quiet";
+
+        if (on (values, "compressorOn"))
+        {
+            PreparedProcessor prepared (testRate, testBlock);
+            applyPresetValues (prepared.processor.parameters, values);
+            auto block = juce::AudioBuffer<float> (1, testBlock);
+
+            for (int start = 0; start + testBlock <= seconds; start += testBlock)
+            {
+                block.copyFrom (0, 0, tone.data() + start, testBlock);
+                prepared.process (block);
+            }
+
+            const auto reduction = -prepared.processor.compReductionDb.load();
+            EXPECT_GT (reduction, 1.0f) << "the compressor works on a -12 dBFS tone";
+            EXPECT_LT (reduction, 15.0f) << "without crushing it";
+        }
+
+        // Hits of a -12 dBFS tone over bleed at -70 dBFS: the gate closes
+        // between them by most of its range and opens for them.
+        if (on (values, "gateOn"))
+        {
+            const auto period = (size_t) (1.2 * testRate), hit = (size_t) (0.08 * testRate);
+            auto hits = noise ((int) period * 6, 0.000316f * 1.7f, 5);
+            const auto burst = sine ((int) hit, 1000.0, testRate, 0.25f);
+
+            for (size_t h = 0; h < 6; ++h)
+                for (size_t i = 0; i < hit; ++i)
+                    hits[h * period + i] += burst[i];
+
+            const auto out = render (values, hits);
+            auto ungatedValues = values;
+            ungatedValues.set ("gateOn", 0);
+            const auto ungated = render (ungatedValues, hits);
+            const auto range = values.get ("gateRange");
+
+            for (size_t h = 1; h < 6; ++h)
+            {
+                const auto gapFrom = h * period - period / 6, gapTo = h * period;
+                const auto gapDrop = rmsDb (out, gapFrom, gapTo) - rmsDb (ungated, gapFrom, gapTo);
+                EXPECT_LT (gapDrop, 0.5 * range) << "closes between hits " << h;
+                EXPECT_GT (rmsDb (out, h * period + hit / 4, h * period + hit) - rmsDb (ungated, h * period + hit / 4, h * period + hit), -1.0)
+                    << "opens for hit " << h;
+            }
+        }
+    }
+
+    EXPECT_EQ (juce::String (factoryPresets()[0].name), "Default");
+    EXPECT_TRUE (factoryPresetValues (factoryPresets()[0], state).sameSettingsAs (defaultPresetValues (state), state));
+}
+
+TEST (FactoryPresets, AreTheHostsProgramsAndChangeOnlyTheSettings)
+{
+    VelornAudioProcessor p;
+    ASSERT_EQ (p.getNumPrograms(), numFactoryPresets);
+    setParameter (p, "bypass", 1.0f);
+    const auto kick = findFactoryPreset ("kick");
+    ASSERT_GT (kick, 0);
+
+    GestureCounter gestures (p);
+    p.setCurrentProgram (kick);
+    EXPECT_EQ (p.getCurrentProgram(), kick);
+    EXPECT_EQ (p.getProgramName (kick), "Kick");
+    EXPECT_EQ (p.presets.getPresetName(), "Kick");
+    EXPECT_FALSE (p.presets.isModified());
+    EXPECT_EQ (getParameter (p, "highPass"), 30.0f);
+    EXPECT_EQ (getParameter (p, "bypass"), 1.0f) << "a preset never switches the strip out";
+    EXPECT_EQ (gestures.begins["gateOn"], 1);
+    EXPECT_EQ (gestures.ends["gateOn"], 1);
+    EXPECT_EQ (gestures.begins["inputGain"], 0) << "unchanged settings are not touched";
+
+    setParameter (p, "highPass", 45.0f);
+    EXPECT_TRUE (p.presets.isModified());
+
+    p.setCurrentProgram (0);
+    EXPECT_FALSE (p.presets.isModified());
+    EXPECT_TRUE (capturePresetValues (p.parameters).sameSettingsAs (defaultPresetValues (p.parameters), p.parameters));
+
+    for (const auto outside : { -1, numFactoryPresets })
+    {
+        p.setCurrentProgram (outside);
+        EXPECT_EQ (p.getCurrentProgram(), 0);
+        EXPECT_EQ (p.getProgramName (outside), "");
+    }
+}
+
+namespace
+{
+    /** A data folder of the test's own, never the user's. */
+    struct PresetFolderFixture : ::testing::Test
+    {
+        void SetUp() override
+        {
+            ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
+            previous = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+            ::setenv ("XDG_DATA_HOME", folder.getFile().getFullPathName().toRawUTF8(), 1);
+            ASSERT_TRUE (userPresetFolder().isAChildOf (folder.getFile()));
+        }
+
+        void TearDown() override
+        {
+            if (previous.isEmpty())
+                ::unsetenv ("XDG_DATA_HOME");
+            else
+                ::setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1);
+        }
+
+        juce::File writeFile (const juce::String& name, const void* data, size_t size)
+        {
+            auto file = folder.getFile().getChildFile (name);
+            EXPECT_TRUE (file.replaceWithData (data, size) || size == 0);
+            EXPECT_EQ (file.getSize(), (juce::int64) size);
+            return file;
+        }
+
+        juce::TemporaryFile folder { "velorn-presets" };
+        juce::String previous;
+        VelornAudioProcessor p;
+    };
+}
+
+TEST_F (PresetFolderFixture, UserPresetsSaveListLoadAndDelete)
+{
+    p.setCurrentProgram (findFactoryPreset ("Snare"));
+    setParameter (p, "compRatio", 6.0f);
+    const auto saved = capturePresetValues (p.parameters);
+
+    ASSERT_TRUE (saveUserPreset ("My Drums", "Snare: tight/dry", saved).wasOk());
+    const auto listed = listUserPresets();
+    ASSERT_EQ (listed.size(), 1u);
+    EXPECT_EQ (listed[0].group, "My Drums");
+    EXPECT_EQ (listed[0].name, "Snare- tight-dry");
+    EXPECT_EQ (listed[0].file.getParentDirectory().getParentDirectory(), userPresetFolder());
+    EXPECT_EQ (listed[0].file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file left";
+
+    const auto text = listed[0].file.loadFileAsString();
+    EXPECT_TRUE (text.contains ("formatVersion=\"1\"") && text.contains ("velornVersion=\"" VELORN_VERSION_TEXT "\""));
+    EXPECT_FALSE (text.contains ("guiWidth") || text.contains ("Meter") || text.contains ("bypass"));
+
+    p.setCurrentProgram (0);
+    ASSERT_TRUE (p.presets.loadPresetFile (listed[0].file).wasOk());
+    EXPECT_TRUE (capturePresetValues (p.parameters).sameSettingsAs (saved, p.parameters));
+    EXPECT_EQ (p.presets.getPresetName(), "Snare- tight-dry");
+    EXPECT_FALSE (p.presets.isModified());
+
+    // Saving again replaces the preset whole.
+    setParameter (p, "compRatio", 2.0f);
+    ASSERT_TRUE (saveUserPreset ("My Drums", "Snare: tight/dry", capturePresetValues (p.parameters)).wasOk());
+    EXPECT_EQ (readPresetFile (listed[0].file, p.parameters).preset->values.get ("compRatio"), 2.0f);
+
+    ASSERT_TRUE (deleteUserPreset (listed[0]).wasOk());
+    EXPECT_TRUE (listUserPresets().empty());
+    EXPECT_FALSE (listed[0].file.getParentDirectory().exists()) << "the empty group goes with it";
+    EXPECT_TRUE (deleteUserPreset ({ "x", "y", folder.getFile().getChildFile ("elsewhere.xml") }).failed());
+}
+
+TEST_F (PresetFolderFixture, SafeNames)
+{
+    const std::vector<std::pair<juce::String, juce::String>> cases {
+        { "Lead Vocal", "Lead Vocal" },
+        { "../../etc/passwd", "-..-etc-passwd" },
+        { "..", "Untitled" },
+        { "   ", "Untitled" },
+        { "a\\b:c*d?e\"f<g>h|i", "a-b-c-d-e-f-g-h-i" },
+        { juce::String ("tab\there"), "tab-here" },
+        { juce::String::repeatedString ("x", 100), juce::String::repeatedString ("x", 64) },
+    };
+
+    for (const auto& [given, expected] : cases)
+    {
+        EXPECT_EQ (safePresetName (given), expected) << given;
+        EXPECT_TRUE (userPresetFile ("g", given).isAChildOf (userPresetFolder())) << given;
+    }
+
+    EXPECT_EQ (userPresetFile ("", "x").getParentDirectory().getFileName(), "User");
+}
+
+TEST_F (PresetFolderFixture, HostileFilesAreRefusedAndChangeNothing)
+{
+    p.setCurrentProgram (findFactoryPreset ("Bass DI"));
+    const auto before = capturePresetValues (p.parameters);
+    const auto good = presetFileText ({ "Good", "G", factoryPresetValues (factoryPresets()[2], p.parameters) }).toStdString();
+
+    const std::vector<std::pair<std::string, std::string>> cases {
+        { "not XML", "this is not xml at all" },
+        { "cut short", good.substr (0, good.size() / 2) },
+        { "empty", "" },
+        { "not UTF-8", "<VelornPreset name=\"\xff\xfe\"/>" },
+        { "another root", "<VelornState/>" },
+        { "a value that is not a number", "<VelornPreset><PARAM id=\"highPass\" value=\"eighty\"/></VelornPreset>" },
+        { "NaN", "<VelornPreset><PARAM id=\"highPass\" value=\"nan\"/></VelornPreset>" },
+        { "out of range", "<VelornPreset><PARAM id=\"compRatio\" value=\"40\"/></VelornPreset>" },
+        { "a processing instruction inside", "<VelornPreset>x<?pi ?>y</VelornPreset>" },
+        { "huge", "<VelornPreset>" + std::string ((size_t) maximumPresetFileBytes, ' ') + "</VelornPreset>" },
+    };
+
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE (what);
+        const auto file = writeFile ("hostile.xml", bytes.data(), bytes.size());
+        const auto result = p.presets.loadPresetFile (file);
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().startsWith ("Cannot load hostile.xml: ")) << result.getErrorMessage();
+        EXPECT_TRUE (capturePresetValues (p.parameters).sameSettingsAs (before, p.parameters));
+        EXPECT_EQ (p.presets.getPresetName(), "Bass DI");
+    }
+
+    EXPECT_TRUE (p.presets.loadPresetFile (folder.getFile().getChildFile ("missing.xml")).failed());
+}
+
+TEST_F (PresetFolderFixture, APresetFromALaterVersionLoads)
+{
+    const std::string later = "<?xml version=\"1.0\"?>\n<VelornPreset formatVersion=\"7\" velornVersion=\"9.0.0\" name=\"Later\">"
+                              "<PARAM id=\"highPass\" value=\"120\"/><PARAM id=\"keyFilter\" value=\"3\"/>"
+                              "<PARAM id=\"bypass\" value=\"1\"/><Future/></VelornPreset>";
+    setParameter (p, "lowPass", 5000.0f);
+    const auto file = writeFile ("later.xml", later.data(), later.size());
+    const auto loaded = p.presets.loadPresetFile (file);
+    ASSERT_TRUE (loaded.wasOk()) << loaded.getErrorMessage();
+    EXPECT_EQ (getParameter (p, "highPass"), 120.0f);
+    EXPECT_EQ (getParameter (p, "lowPass"), 22000.0f) << "a setting the file does not name takes its default";
+    EXPECT_EQ (getParameter (p, "bypass"), 0.0f);
+    EXPECT_EQ (p.presets.getPresetName(), "Later");
+}
+
+namespace
+{
+    juce::MemoryBlock stateOf (VelornAudioProcessor& p)
+    {
+        juce::MemoryBlock chunk;
+        p.getStateInformation (chunk);
+        return chunk;
+    }
+}
+
+TEST (AbCompare, SwitchingAppliesTheOtherSlotAsOneHostChangePerSetting)
+{
+    VelornAudioProcessor p;
+    p.setCurrentProgram (findFactoryPreset ("Kick"));
+    const auto a = capturePresetValues (p.parameters);
+
+    p.presets.selectSlot (PresetSession::slotB);
+    EXPECT_TRUE (capturePresetValues (p.parameters).sameSettingsAs (a, p.parameters)) << "B starts as a copy of A";
+    p.setCurrentProgram (findFactoryPreset ("Snare"));
+    const auto b = capturePresetValues (p.parameters);
+
+    GestureCounter gestures (p);
+    p.presets.selectSlot (PresetSession::slotA);
+    EXPECT_TRUE (capturePresetValues (p.parameters).sameSettingsAs (a, p.parameters));
+    EXPECT_EQ (p.presets.getPresetName(), "Kick");
+    EXPECT_EQ (gestures.begins["highPass"], 1);
+    EXPECT_EQ (gestures.changes["highPass"], 1);
+    EXPECT_EQ (gestures.ends["highPass"], 1);
+
+    p.presets.selectSlot (PresetSession::slotB);
+    EXPECT_TRUE (capturePresetValues (p.parameters).sameSettingsAs (b, p.parameters));
+    EXPECT_EQ (p.presets.getPresetName(), "Snare");
+
+    p.presets.copyActiveToOther();
+    p.presets.selectSlot (PresetSession::slotA);
+    EXPECT_TRUE (capturePresetValues (p.parameters).sameSettingsAs (b, p.parameters)) << "copy made both equal";
+}
+
+TEST (AbCompare, BothSlotsAndTheChoiceTravelWithTheProject)
+{
+    VelornAudioProcessor p;
+    const auto untouched = stateOf (p);
+    EXPECT_FALSE (juce::String::fromUTF8 ((const char*) untouched.getData() + 8, (int) untouched.getSize() - 8).contains ("VelornPresets"))
+        << "a state that says nothing about presets is today's state";
+
+    p.setCurrentProgram (findFactoryPreset ("Piano"));
+    const auto a = capturePresetValues (p.parameters);
+    p.presets.selectSlot (PresetSession::slotB);
+    p.setCurrentProgram (findFactoryPreset ("Brass"));
+    setParameter (p, "outputGain", -3.0f);
+    const auto b = capturePresetValues (p.parameters);
+    const auto chunk = stateOf (p);
+
+    VelornAudioProcessor restored;
+    restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (restored.presets.getActiveSlot(), PresetSession::slotB);
+    EXPECT_TRUE (capturePresetValues (restored.parameters).sameSettingsAs (b, restored.parameters));
+    EXPECT_EQ (restored.presets.getPresetName(), "Brass");
+    EXPECT_TRUE (restored.presets.isModified());
+    EXPECT_EQ (stateOf (restored), chunk) << "a second save is the same";
+    restored.presets.selectSlot (PresetSession::slotA);
+    EXPECT_TRUE (capturePresetValues (restored.parameters).sameSettingsAs (a, restored.parameters));
+    EXPECT_EQ (restored.presets.getPresetName(), "Piano");
+    EXPECT_FALSE (restored.presets.isModified());
+
+    // A state without presets (today's) restores as A, with B equal to A.
+    restored.setStateInformation (untouched.getData(), (int) untouched.getSize());
+    EXPECT_EQ (restored.presets.getActiveSlot(), PresetSession::slotA);
+    EXPECT_EQ (restored.presets.getPresetName(), "");
+    restored.presets.selectSlot (PresetSession::slotB);
+    EXPECT_TRUE (capturePresetValues (restored.parameters).sameSettingsAs (defaultPresetValues (restored.parameters), restored.parameters));
+
+    // The restore rules that state readers before presets followed (the
+    // parameter tree's own) read the same settings from it and keep the rest.
+    VelornAudioProcessor older;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    older.parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    EXPECT_TRUE (capturePresetValues (older.parameters).sameSettingsAs (b, older.parameters));
+    EXPECT_TRUE (older.parameters.state.getChildWithName (PresetSession::childTag).isValid());
+}
