@@ -357,3 +357,70 @@ TEST (RenderTool, SnapshotErrorsAreClearAndLeaveNoFile)
 
     EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
+
+TEST (RenderTool, PresetsByNameByFileAndFromTheUsersFolderInEveryFormat)
+{
+    RenderFolder dir;
+    const auto data = "XDG_DATA_HOME=" + dir.path ("data");
+    writeWav (dir.path ("in.wav"), velorn::test::noiseBuffer (2, 20000, 0.5f, 12));
+
+    const auto listed = runRender ({ "--list-presets" }, { data });
+    ASSERT_EQ (listed.exitCode, 0);
+    juce::StringArray lines;
+    lines.addLines (listed.output);
+    lines.removeEmptyStrings();
+    EXPECT_EQ (lines.size(), 25);
+    EXPECT_TRUE (lines[1].startsWith ("Drums / Kick: high-pass at 30 Hz")) << lines[1];
+
+    const auto render = [&] (const char* output, juce::StringArray args)
+    {
+        args.insert (0, dir.path ("in.wav"));
+        args.insert (1, dir.path (output));
+        const auto result = runRender (args, { data });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return readWav (dir.path (output));
+    };
+
+    // A factory preset sounds the same built in, as the VST3's program and as the LV2's preset.
+    const auto kick = render ("kick.wav", { "--preset", "kick" });
+    EXPECT_FALSE (velorn::test::buffersIdentical (kick, readWav (dir.path ("in.wav"))));
+
+    for (const auto* plugin : { VELORN_VST3_BUNDLE, VELORN_LV2_BUNDLE })
+        EXPECT_TRUE (velorn::test::buffersIdentical (render ("hosted.wav", { "--preset", "Kick", "--plugin", plugin }), kick)) << plugin;
+
+    // The settings of a run, saved as a preset, give the same run back, from
+    // a file and from the user's folder.
+    const auto tweaked = render ("tweaked.wav", { "--preset", "Kick", "--set", "highPass=45", "--save-preset", dir.path ("mine.xml") });
+    EXPECT_TRUE (velorn::test::buffersIdentical (render ("fromfile.wav", { "--preset", dir.path ("mine.xml") }), tweaked));
+    const auto inFolder = juce::File (dir.path ("data")).getChildFile ("Brenvask/Velorn/Presets/Drums/Mine.xml");
+    ASSERT_TRUE (inFolder.getParentDirectory().createDirectory().wasOk() && juce::File (dir.path ("mine.xml")).copyFileTo (inFolder));
+    EXPECT_TRUE (velorn::test::buffersIdentical (render ("fromuser.wav", { "--preset", "Drums/Mine" }), tweaked));
+    EXPECT_TRUE (velorn::test::buffersIdentical (render ("vst3user.wav", { "--preset", "mine", "--plugin", VELORN_VST3_BUNDLE }), tweaked));
+    EXPECT_TRUE (runRender ({ "--list-presets" }, { data }).output.contains ("User: Drums / Mine ("));
+
+    juce::File (dir.path ("bad.xml")).replaceWithText ("garbage");
+    juce::File (dir.path ("range.xml")).replaceWithText ("<VelornPreset><PARAM id=\"gateRange\" value=\"-200\"/></VelornPreset>");
+
+    struct Case { juce::StringArray args; int exitCode; const char* message; };
+    const Case cases[] = {
+        { { "--preset", "Tuba" }, 1, "no preset named 'Tuba'" },
+        { { "--preset", dir.path ("bad.xml") }, 1, "Cannot load bad.xml: it is not XML." },
+        { { "--preset", dir.path ("range.xml") }, 1, "the value of \"gateRange\" lies outside its range" },
+        { { "--preset", " " }, 2, "--preset needs a preset's name" },
+        { { "--save-preset", dir.path ("x.xml"), "--plugin", VELORN_VST3_BUNDLE }, 2, "does not go with --plugin" },
+        { { "--save-preset", dir.path ("nowhere/x.xml") }, 1, "preset folder does not exist" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto args = c.args;
+        args.insert (0, dir.path ("in.wav"));
+        args.insert (1, dir.path ("error.wav"));
+        const auto result = runRender (args, { data });
+        EXPECT_EQ (result.exitCode, c.exitCode) << c.message;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_FALSE (juce::File (dir.path ("error.wav")).exists()) << c.message;
+    }
+
+    EXPECT_TRUE (runRender ({ "--list-presets", "--plugin", VELORN_VST3_BUNDLE }).output.contains ("--list-presets goes alone"));
+}

@@ -85,7 +85,8 @@ PresetReadResult readPresetText (const juce::MemoryBlock& bytes, const juce::Aud
     const auto root = document.getDocumentElement();
 
     if (root == nullptr)
-        return refused ("it is not readable XML (" + document.getLastParseError() + ")");
+        return refused (document.getLastParseError().isEmpty() ? "it is not XML"
+                                                                : "it is not readable XML (" + document.getLastParseError() + ")");
 
     if (! root->hasTagName (rootTag.toString()))
         return refused ("it is not a Velorn preset");
@@ -137,8 +138,8 @@ PresetReadResult readPresetFile (const juce::File& file, const juce::AudioProces
 
 juce::Result writePresetFile (const juce::File& file, const PresetFileContents& preset)
 {
-    if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
-        return made;
+    if (! file.getParentDirectory().isDirectory())
+        return juce::Result::fail ("the folder " + file.getParentDirectory().getFullPathName() + " does not exist");
 
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
 

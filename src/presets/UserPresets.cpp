@@ -66,6 +66,10 @@ juce::File userPresetFile (const juce::String& group, const juce::String& name)
 juce::Result saveUserPreset (const juce::String& group, const juce::String& name, const PresetValues& values)
 {
     const auto file = userPresetFile (group, name);
+
+    if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
+        return made;
+
     return writePresetFile (file, { safePresetName (name), file.getParentDirectory().getFileName(), values });
 }
 

@@ -41,6 +41,12 @@ namespace
 
     int run (const RenderOptions& options)
     {
+        if (options.listPresets)
+        {
+            std::cout << RenderHost::describePresets();
+            return 0;
+        }
+
         RenderHost host (options.plugin);
 
         if (options.listParameters)
@@ -63,6 +69,9 @@ namespace
         if (wantsSnapshot && (options.snapshotFile == options.output || options.snapshotFile == options.input))
             throw RenderError ("the snapshot would overwrite an audio file: " + options.snapshotFile.getFullPathName().toStdString());
 
+        if (options.savePresetFile != juce::File() && ! options.savePresetFile.getParentDirectory().isDirectory())
+            throw RenderError ("preset folder does not exist: " + options.savePresetFile.getParentDirectory().getFullPathName().toStdString());
+
         auto audio = options.demo ? makeDemoSignal() : readAudioFile (options.input);
 
         if (options.stateFile != juce::File())
@@ -73,8 +82,14 @@ namespace
                 host.setParameter (setting.upToFirstOccurrenceOf ("=", false, false),
                                    setting.fromFirstOccurrenceOf ("=", false, false));
 
+        if (options.preset.isNotEmpty())
+            host.loadPreset (options.preset);
+
         for (const auto& [id, value] : options.settings)
             host.setParameter (id, value);
+
+        if (options.savePresetFile != juce::File())
+            host.savePreset (options.savePresetFile);
 
         if (options.saveStateFile != juce::File())
             host.saveState (options.saveStateFile);

@@ -1,9 +1,12 @@
 #include "RenderHost.h"
 
 #include "RenderError.h"
+#include "presets/FactoryPresets.h"
+#include "presets/UserPresets.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace velorn::render
 {
@@ -229,6 +232,90 @@ juce::String RenderHost::describeParameters()
 
         text << id << "\t" << parameter->getName (1024) << "\t" << range << "\t" << parameter->getLabel() << "\n";
     }
+
+    return text;
+}
+
+namespace
+{
+    std::optional<UserPreset> findUserPreset (const juce::String& name)
+    {
+        for (const auto& preset : listUserPresets())
+            if (preset.name.equalsIgnoreCase (name) || (preset.group + "/" + preset.name).equalsIgnoreCase (name))
+                return preset;
+
+        return {};
+    }
+}
+
+void RenderHost::loadPreset (const juce::String& nameOrPath)
+{
+    const auto factoryIndex = findFactoryPreset (nameOrPath);
+
+    if (factoryIndex >= 0 && builtIn != nullptr)
+    {
+        builtIn->presets.loadFactoryPreset (factoryIndex);
+        return;
+    }
+
+    if (factoryIndex >= 0)
+    {
+        for (int program = 0; program < processor->getNumPrograms(); ++program)
+        {
+            if (processor->getProgramName (program).equalsIgnoreCase (nameOrPath))
+            {
+                processor->setCurrentProgram (program);
+                return;
+            }
+        }
+
+        throw RenderError ("the plug-in has no program named '" + nameOrPath.toStdString() + "'");
+    }
+
+    const auto user = findUserPreset (nameOrPath);
+    const auto file = user.has_value() ? user->file : juce::File::getCurrentWorkingDirectory().getChildFile (nameOrPath);
+
+    if (! user.has_value() && ! file.existsAsFile())
+        throw RenderError ("no preset named '" + nameOrPath.toStdString() + "' and no such file (see --list-presets)");
+
+    if (builtIn != nullptr)
+    {
+        if (const auto loaded = builtIn->presets.loadPresetFile (file); loaded.failed())
+            throw RenderError (loaded.getErrorMessage().toStdString());
+
+        return;
+    }
+
+    // A hosted plug-in gets the preset's settings one parameter at a time,
+    // read against a reference processor's ranges.
+    VelornAudioProcessor reference;
+    const auto read = readPresetFile (file, reference.parameters);
+
+    if (! read.preset.has_value())
+        throw RenderError ("Cannot load " + file.getFileName().toStdString() + ": " + read.error.toStdString() + ".");
+
+    for (size_t i = 0; i < presetParameterIds.size(); ++i)
+        setParameter (presetParameterIds[i], juce::String (read.preset->values.plain[i]));
+}
+
+void RenderHost::savePreset (const juce::File& file)
+{
+    jassert (builtIn != nullptr);
+    const auto values = capturePresetValues (builtIn->parameters);
+
+    if (const auto written = writePresetFile (file, { file.getFileNameWithoutExtension(), "User", values }); written.failed())
+        throw RenderError ("cannot write preset file " + file.getFullPathName().toStdString() + ": " + written.getErrorMessage().toStdString());
+}
+
+juce::String RenderHost::describePresets()
+{
+    juce::String text;
+
+    for (const auto& preset : factoryPresets())
+        text << preset.group << " / " << preset.name << ": " << preset.summary << "\n";
+
+    for (const auto& preset : listUserPresets())
+        text << "User: " << preset.group << " / " << preset.name << " (" << preset.file.getFullPathName() << ")\n";
 
     return text;
 }

@@ -27,6 +27,18 @@ public:
     void loadState (const juce::File& file);
     void saveState (const juce::File& file);
 
+    /** Loads a factory preset or a user preset by name (ignoring case; a user
+        preset may be named "Group/Name"), or a preset file by its path. A
+        hosted plug-in loads a factory preset as the program of that name.
+        Throws RenderError. */
+    void loadPreset (const juce::String& nameOrPath);
+
+    /** Writes the built-in processor's settings as a preset file. Throws RenderError. */
+    void savePreset (const juce::File& file);
+
+    /** One line per factory preset and per user preset. */
+    static juce::String describePresets();
+
     /** One line per parameter: identifier, name, range, default and unit. */
     juce::String describeParameters();
 

@@ -9,12 +9,16 @@ const char* const usageText =
     "usage: velorn-render IN OUT [options]\n"
     "       velorn-render --demo OUT [options]\n"
     "       velorn-render --list-params [--plugin PATH_OR_URI]\n"
+    "       velorn-render --list-presets\n"
     "       velorn-render --version | --help\n"
     "options:\n"
     "  --block N            block size (default 512)\n"
     "  --bits 24|32         output sample format (default 32-bit float)\n"
     "  --set ID=VALUE       set a parameter in plain units (repeatable)\n"
     "  --state FILE         load a saved state chunk before the settings\n"
+    "  --preset NAME        load a factory or user preset by name, or a preset file,\n"
+    "                       after the state and before the --set settings\n"
+    "  --save-preset FILE   write the settings the run used as a preset file\n"
     "  --save-state FILE    write the state chunk after the settings are applied\n"
     "  --meters CSV         write the published values of every block\n"
     "  --plugin PATH_OR_URI process through a VST3 or LV2 plug-in binary\n"
@@ -63,6 +67,15 @@ RenderOptions parseOptions (const juce::StringArray& args)
 
         if (arg == "--demo")                 options.demo = true;
         else if (arg == "--list-params")     options.listParameters = true;
+        else if (arg == "--list-presets")    options.listPresets = true;
+        else if (arg == "--preset")
+        {
+            options.preset = value().trim();
+
+            if (options.preset.isEmpty())
+                throw UsageError ("--preset needs a preset's name or a preset file");
+        }
+        else if (arg == "--save-preset")     options.savePresetFile = fileArgument (value());
         else if (arg == "--block")
         {
             options.blockSize = wholeNumber (arg, value());
@@ -132,6 +145,17 @@ RenderOptions parseOptions (const juce::StringArray& args)
 
     if (snapshot && options.listParameters)
         throw UsageError ("--snapshot does not go with --list-params");
+
+    if (options.savePresetFile != juce::File() && options.plugin.isNotEmpty())
+        throw UsageError ("--save-preset writes the built-in processor's settings; it does not go with --plugin");
+
+    if (options.listPresets)
+    {
+        if (! positional.isEmpty() || options.listParameters || options.plugin.isNotEmpty() || snapshot)
+            throw UsageError ("--list-presets goes alone");
+
+        return options;
+    }
 
     if (options.listParameters)
     {

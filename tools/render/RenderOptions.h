@@ -14,6 +14,9 @@ struct RenderOptions
     juce::File output;
     bool demo = false;
     bool listParameters = false;
+    bool listPresets = false;
+    juce::String preset;       ///< a factory or user preset's name, or a preset file; none when empty
+    juce::File savePresetFile;
     int blockSize = 512;
     int bitsPerSample = 32;
     std::vector<std::pair<juce::String, juce::String>> settings;   ///< identifier or name, value text
