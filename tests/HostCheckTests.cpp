@@ -325,9 +325,12 @@ TEST (HostCheck, Vst3HostsBypassIsVelornsOwn)
     auto plugin = loadVst3();
     ASSERT_NE (plugin, nullptr) << "could not load " << vst3Bundle();
 
-    // One "Bypass": the host's bypass button is Velorn's own setting.
+    // One "Bypass": the host's bypass button is Velorn's own setting. The
+    // one parameter after Velorn's 76 is the VST3's program change.
     const auto names = parameterNames (*plugin);
-    EXPECT_EQ (names.size(), 76);
+    EXPECT_EQ (names.size(), 77);
+    EXPECT_EQ (names[76], "Program");
+    EXPECT_EQ (std::count (names.begin(), names.end(), juce::String ("Bypass")), 1);
     auto* bypass = plugin->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
     EXPECT_EQ (bypass->getParameterIndex(), parameterNames (VelornAudioProcessor()).indexOf ("Bypass"));
@@ -476,4 +479,72 @@ TEST (HostCheck, Vst3WindowFlowDragReordersTheProcessing)
     EXPECT_FALSE (velorn::test::buffersIdentical (before, after));
     EXPECT_TRUE (velorn::test::buffersIdentical (hosted, after));
     EXPECT_FALSE (velorn::test::buffersIdentical (hosted, before));
+}
+
+TEST (HostCheck, BothFormatsOfferTheFactoryPresetsAsProgramsThatSoundAsBuiltIn)
+{
+    VelornAudioProcessor reference;
+    juce::StringArray factoryNames;
+
+    for (int i = 0; i < reference.getNumPrograms(); ++i)
+        factoryNames.add (reference.getProgramName (i));
+
+    const auto input = velorn::test::noiseBuffer (2, 512, 0.5f, 93);
+    const auto render = [&input] (juce::AudioProcessor& processor)
+    {
+        processor.setBusesLayout (layoutOf (juce::AudioChannelSet::stereo()));
+        processor.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer;
+
+        for (int block = 0; block < 3; ++block)   // a program reaches the audio at the next block
+        {
+            buffer = input;
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+        }
+
+        processor.releaseResources();
+        return buffer;
+    };
+
+    reference.setCurrentProgram (factoryNames.indexOf ("Lead Vocal"));
+    const auto leadVocal = render (reference);
+    ASSERT_FALSE (velorn::test::buffersIdentical (leadVocal, input));
+
+    for (const auto load : { loadVst3, loadLv2 })
+    {
+        const auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        SCOPED_TRACE (plugin->getPluginDescription().pluginFormatName.toStdString());
+        juce::StringArray names;
+
+        for (int i = 0; i < plugin->getNumPrograms(); ++i)
+            names.add (plugin->getProgramName (i));
+
+        EXPECT_EQ (names.size(), factoryNames.size());
+
+        if (plugin->getPluginDescription().pluginFormatName == "VST3")
+        {
+            EXPECT_EQ (names, factoryNames) << "the VST3's programs are the factory presets in order";
+        }
+
+        names.sort (false);
+        auto sortedFactory = factoryNames;
+        sortedFactory.sort (false);
+        EXPECT_EQ (names, sortedFactory);
+
+        const auto programOf = [&] (const char* name)
+        {
+            for (int i = 0; i < plugin->getNumPrograms(); ++i)
+                if (plugin->getProgramName (i) == name)
+                    return i;
+
+            return -1;
+        };
+
+        plugin->setCurrentProgram (programOf ("Lead Vocal"));
+        EXPECT_TRUE (velorn::test::buffersIdentical (render (*plugin), leadVocal));
+        plugin->setCurrentProgram (programOf ("Default"));
+        EXPECT_TRUE (velorn::test::buffersIdentical (render (*plugin), input)) << "Default is the flat state";
+    }
 }
