@@ -40,6 +40,7 @@ struct EditorInternals
             { "outputResetButton", &e.outputResetButton }, { "bypassSwitch", &e.bypassSwitch },
             { "lowOnSwitch", &e.lowOnSwitch }, { "lowMidOnSwitch", &e.lowMidOnSwitch }, { "mid1OnSwitch", &e.mid1OnSwitch },
             { "mid2OnSwitch", &e.mid2OnSwitch }, { "highMidOnSwitch", &e.highMidOnSwitch }, { "highOnSwitch", &e.highOnSwitch },
+            { "presetBar", &e.presetBar },
         };
 
         const auto addAll = [&m] (const char* name, auto& array)
@@ -69,6 +70,11 @@ struct EditorInternals
     }
 
     juce::Slider& knob (const juce::String& name) const { return dynamic_cast<juce::Slider&> ((*this)[name]); }
+    velorn::PresetBar& presetBar() const { return editor.presetBar; }
+
+    /** Every control Tab reaches, in order, shown or not. */
+    const std::vector<juce::Component*>& controlOrder() const { return editor.controlOrder.getControls(); }
+
     juce::ToggleButton& button (const juce::String& name) const { return dynamic_cast<juce::ToggleButton&> ((*this)[name]); }
 
     void tick() const { editor.timerCallback(); }

@@ -131,6 +131,7 @@ TEST_F (OnScreenEditorTest, EveryRouteToABandShowsOnScreenAfterOneTick)
     {
         const char* name;
         std::function<void()> switchOn;
+        std::function<void()> prepare = [] {};
     };
 
     auto& eqDisplay = dynamic_cast<VelornEqDisplay&> (in["eqDisplay"]);
@@ -161,10 +162,27 @@ TEST_F (OnScreenEditorTest, EveryRouteToABandShowsOnScreenAfterOneTick)
               other.getStateInformation (chunk);
               processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
           } },
+        { "a preset from the preset bar", [&]
+          {
+              for (const auto& entry : in.presetBar().entries())
+                  if (entry.name == "Electric Rhythm")
+                      in.presetBar().load (entry);
+          } },
+        { "switching to B", [&] { processor.presets.selectSlot (PresetSession::slotB); },
+          [&]
+          {
+              // B holds the band switched on; A, where the route starts, does not.
+              processor.presets.selectSlot (PresetSession::slotB);
+              setParameter (processor, "eqOn", 1.0f);
+              setParameter (processor, "mid2On", 1.0f);
+              processor.presets.selectSlot (PresetSession::slotA);
+          } },
     };
 
     for (const auto& route : routes)
     {
+        route.prepare();
+
         // From a screen that shows the band and the EQ off...
         in.button ("eqResetButton").triggerClick();
         runMessageLoop();
@@ -231,7 +249,25 @@ TEST_F (OnScreenEditorTest, TabWalksTheControlsInReadingOrderWithARing)
     runMessageLoop();
     EXPECT_EQ (focused(), &in["flowButtons[0]"]);
 
-    for (int i = 0; i < 3; ++i)
+    // Then the preset bar, where Return on ">" loads the next preset.
+    for (int i = 0; i < 5; ++i)
+        press (juce::KeyPress::tabKey);
+
+    runMessageLoop();
+    const auto barControls = in.presetBar().controls();
+    ASSERT_EQ (focused(), barControls[2]);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        press (juce::KeyPress::returnKey);
+        runMessageLoop();
+    }
+
+    EXPECT_EQ (processor.presets.getPresetName(), "Kick");
+    EXPECT_EQ (focused(), barControls[2]);
+
+    // SAVE, A, B and COPY (DELETE is off for a factory preset), then INPUT.
+    for (int i = 0; i < 5; ++i)
         press (juce::KeyPress::tabKey);
 
     runMessageLoop();
@@ -262,7 +298,7 @@ TEST_F (OnScreenEditorTest, TabWalksTheControlsInReadingOrderWithARing)
     openedEditor->setFocusSection (FocusSection::eq);
     std::vector<juce::Component*> reached;
 
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 30; ++i)
     {
         press (juce::KeyPress::tabKey);
         reached.push_back (focused());

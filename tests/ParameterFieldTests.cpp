@@ -136,7 +136,16 @@ TEST_F (FieldTest, GainFieldReadsNonsenseAsZeroAndEscapeChangesNothing)
 TEST_F (FieldTest, DimsWhileItsSectionIsOffAndWakesItWhenClicked)
 {
     configure ("gateRange", "gateOn", FieldDisplay::decibels);
-    runMessageLoop (150);
+
+    // The field follows its section on its own 100 ms timer: wait for one
+    // tick of it, however late a busy machine runs it.
+    const auto waitForTick = [this] (juce::Colour expected)
+    {
+        for (int wait = 0; wait < 40 && field.findColour (juce::Label::textColourId) != expected; ++wait)
+            runMessageLoop (25);
+    };
+
+    waitForTick (velorn::palette::muted.withAlpha ((juce::uint8) 0xB8));
     EXPECT_EQ (field.findColour (juce::Label::textColourId), velorn::palette::muted.withAlpha ((juce::uint8) 0xB8));
     EXPECT_EQ (field.findColour (juce::Label::outlineColourId), velorn::palette::line.withAlpha ((juce::uint8) 0x29));
 
@@ -145,7 +154,7 @@ TEST_F (FieldTest, DimsWhileItsSectionIsOffAndWakesItWhenClicked)
     field.mouseUp (mouseEventAt (field, { 30.0f, 10.0f }));
     EXPECT_FLOAT_EQ (getParameter (processor, "gateOn"), 1.0f);
     EXPECT_FLOAT_EQ (getParameter (processor, "eqOn"), 0.0f);
-    runMessageLoop (150);
+    waitForTick (velorn::palette::bandColours[1]);
     EXPECT_EQ (field.findColour (juce::Label::textColourId), velorn::palette::bandColours[1]);
 }
 

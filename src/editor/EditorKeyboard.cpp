@@ -7,8 +7,8 @@ using namespace velorn;
 
 std::vector<juce::Component*> VelornAudioProcessorEditor::controlsInReadingOrder()
 {
-    // Section by section as a user reads the window: the flow strip, then
-    // INPUT, the filters, the gate, the EQ, the compressor and OUTPUT; within
+    // Section by section as a user reads the window: the flow strip and the
+    // preset bar, then INPUT, the filters, the gate, the EQ, the compressor and OUTPUT; within
     // a section its header (RESET and the switch) first, then each knob with
     // its field. Controls that a view hides are skipped.
     std::vector<juce::Component*> order;
@@ -20,6 +20,9 @@ std::vector<juce::Component*> VelornAudioProcessorEditor::controlsInReadingOrder
 
     for (auto& button : flowButtons)
         add ({ &button });
+
+    for (auto* control : presetBar.controls())
+        add ({ control });
 
     add ({ &inputGainKnob, &phaseSwitch, &inputResetButton });
     add ({ &filterResetButton, &filtersOnSwitch, &highPassKnob, &highPassOnSwitch, &lowPassKnob, &lowPassOnSwitch });

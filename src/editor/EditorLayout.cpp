@@ -54,6 +54,9 @@ void VelornAudioProcessorEditor::placeMainView()
         place (flowButtons[k], box.getX(), box.getY(), box.getWidth(), box.getHeight());
     }
 
+    const auto& bar = velorn::PresetBar::designBox;
+    place (presetBar, bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight());
+
     place (inputGainKnob, 38, 162, 104, 112);
     place (phaseSwitch, 38, 306, 104, 34);
     place (inputResetButton, 38, 355, 104, 23);

@@ -202,6 +202,8 @@ void VelornAudioProcessorEditor::timerCallback()
             flowButtons[k].setToggleState (moduleOn[module], juce::dontSendNotification);
     }
 
+    presetBar.refresh();
+
     // The whole window when what the surfaces show has changed; otherwise
     // only the read-outs whose picture differs.
     const auto readouts = currentReadouts();

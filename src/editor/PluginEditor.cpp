@@ -60,6 +60,9 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
             && std::none_of (flowButtons.begin(), flowButtons.end(), [child] (auto& b) { return child == &b; }))
             child->addMouseListener (this, true);
 
+    // The preset bar handles its own clicks.
+    addAndMakeVisible (presetBar);
+
     styleKnobs();
 
     configureFields();

@@ -12,6 +12,7 @@
 #include "core/PluginProcessor.h"
 #include "displays/VelornEqDisplay.h"
 #include "displays/VelornGateDisplay.h"
+#include "presets/PresetBar.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -160,6 +161,7 @@ private:
     std::array<VelornParameterField, 4> gateFields;
     std::array<VelornParameterField, 5> compFields;
     std::array<VelornFlowButton, 3> flowButtons;
+    velorn::PresetBar presetBar { audioProcessor };
 
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     /** Each knob's parameter, for the keyboard's steps. */

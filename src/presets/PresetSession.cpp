@@ -50,7 +50,7 @@ PresetSession::PresetSession (juce::AudioProcessorValueTreeState& state)
 {
 }
 
-void PresetSession::loadIntoActiveSlot (const PresetValues& values, const juce::String& name, int factoryIndex)
+void PresetSession::loadIntoActiveSlot (const PresetValues& values, const juce::String& name, int factoryIndex, const juce::File& file)
 {
     applyPresetValues (parameters, values);
 
@@ -59,6 +59,7 @@ void PresetSession::loadIntoActiveSlot (const PresetValues& values, const juce::
     slot.presetName = name;
     slot.presetValues = values;
     slot.factoryIndex = factoryIndex;
+    slot.presetFile = file;
     ++changeCount;
 }
 
@@ -68,12 +69,12 @@ void PresetSession::loadFactoryPreset (int index)
         return;
 
     const auto& preset = factoryPresets()[(size_t) index];
-    loadIntoActiveSlot (factoryPresetValues (preset, parameters), preset.name, index);
+    loadIntoActiveSlot (factoryPresetValues (preset, parameters), preset.name, index, {});
 }
 
-void PresetSession::loadPreset (const PresetFileContents& preset)
+void PresetSession::loadPreset (const PresetFileContents& preset, const juce::File& file)
 {
-    loadIntoActiveSlot (preset.values, preset.name, 0);
+    loadIntoActiveSlot (preset.values, preset.name, 0, file);
 }
 
 juce::Result PresetSession::loadPresetFile (const juce::File& file)
@@ -86,7 +87,7 @@ juce::Result PresetSession::loadPresetFile (const juce::File& file)
     if (read.preset->name.isEmpty())
         read.preset->name = file.getFileNameWithoutExtension();
 
-    loadPreset (*read.preset);
+    loadPreset (*read.preset, file);
     return juce::Result::ok();
 }
 
@@ -107,6 +108,34 @@ bool PresetSession::isModified() const
 
     const auto live = capturePresetValues (parameters);
     return ! live.sameSettingsAs (reference.value_or (defaultPresetValues (parameters)), parameters);
+}
+
+juce::File PresetSession::getPresetFile() const
+{
+    const juce::ScopedLock sl (lock);
+    return slots[(size_t) active].presetFile;
+}
+
+void PresetSession::markSaved (const PresetFileContents& preset, const juce::File& file)
+{
+    const juce::ScopedLock sl (lock);
+    auto& slot = slots[(size_t) active];
+    slot.presetName = preset.name;
+    slot.presetValues = preset.values;
+    slot.factoryIndex = 0;
+    slot.presetFile = file;
+    ++changeCount;
+}
+
+void PresetSession::forgetPreset()
+{
+    const juce::ScopedLock sl (lock);
+    auto& slot = slots[(size_t) active];
+    slot.presetName = {};
+    slot.presetValues = capturePresetValues (parameters);
+    slot.factoryIndex = 0;
+    slot.presetFile = juce::File();
+    ++changeCount;
 }
 
 int PresetSession::getFactoryIndex() const
@@ -133,8 +162,12 @@ void PresetSession::selectSlot (Slot slot)
 
         const auto live = capturePresetValues (parameters);
         slots[(size_t) active].values = live;
-        next = slots[(size_t) slot].values.value_or (live);
-        slots[(size_t) slot].values = next;
+
+        // A slot never used before starts as a copy of the active one.
+        if (! slots[(size_t) slot].values.has_value())
+            slots[(size_t) slot] = slots[(size_t) active];
+
+        next = *slots[(size_t) slot].values;
         active = slot;
         ++changeCount;
     }
@@ -162,7 +195,7 @@ void PresetSession::writeTo (juce::XmlElement& stateXml) const
     const juce::ScopedLock sl (lock);
     const auto& other = slots[(size_t) (1 - active)];
     const auto saysSomething = active != slotA || other.values.has_value()
-                               || slots[0].presetName.isNotEmpty() || slots[1].presetName.isNotEmpty();
+                               || slots[0].presetValues.has_value() || slots[1].presetValues.has_value();
 
     if (! saysSomething)
         return;
@@ -177,6 +210,9 @@ void PresetSession::writeTo (juce::XmlElement& stateXml) const
         element->setAttribute ("name", slotNames[i]);
         element->setAttribute ("preset", slot.presetName);
         element->setAttribute ("factoryIndex", slot.factoryIndex);
+
+        if (slot.presetFile != juce::File())
+            element->setAttribute ("file", slot.presetFile.getFullPathName());
 
         // The active slot's settings are the parameters themselves.
         if ((int) i != (int) active && slot.values.has_value())
@@ -220,6 +256,9 @@ void PresetSession::restoreFinished()
         auto& slot = slots[(size_t) index];
         slot.presetName = element->getStringAttribute ("preset");
         slot.factoryIndex = juce::jlimit (0, numFactoryPresets - 1, element->getIntAttribute ("factoryIndex"));
+
+        if (const auto path = element->getStringAttribute ("file"); juce::File::isAbsolutePath (path))
+            slot.presetFile = juce::File (path);
         slot.presetValues = readValues (element->getChildByName (presetTag), defaults);
 
         if (index != (int) active)

@@ -25,8 +25,8 @@ public:
     /** Applies a factory preset to the active slot. */
     void loadFactoryPreset (int index);
 
-    /** Applies a preset read from a file (or anywhere) to the active slot. */
-    void loadPreset (const PresetFileContents& preset);
+    /** Applies a preset read from a file to the active slot. */
+    void loadPreset (const PresetFileContents& preset, const juce::File& file = {});
 
     /** Reads a preset file and applies it; on failure nothing changes and the
         result says why. */
@@ -38,6 +38,18 @@ public:
     /** True when the live settings differ from the preset last loaded into
         the active slot (or from the defaults when none was). */
     bool isModified() const;
+
+    /** The file of the preset last loaded into (or saved from) the active
+        slot; none for a factory preset. */
+    juce::File getPresetFile() const;
+
+    /** The active slot's settings were just saved as this preset: it becomes
+        the slot's preset without the settings being applied again. */
+    void markSaved (const PresetFileContents& preset, const juce::File& file);
+
+    /** The active slot's preset is gone (deleted): its settings stay, with no
+        preset named. */
+    void forgetPreset();
 
     /** The factory preset last loaded into the active slot, or 0. */
     int getFactoryIndex() const;
@@ -74,9 +86,10 @@ private:
         juce::String presetName;
         std::optional<PresetValues> presetValues;
         int factoryIndex = 0;
+        juce::File presetFile;
     };
 
-    void loadIntoActiveSlot (const PresetValues& values, const juce::String& name, int factoryIndex);
+    void loadIntoActiveSlot (const PresetValues& values, const juce::String& name, int factoryIndex, const juce::File& file);
 
     juce::AudioProcessorValueTreeState& parameters;
     juce::CriticalSection lock;

@@ -1,0 +1,305 @@
+#include "PresetBar.h"
+
+#include "FactoryPresets.h"
+
+namespace velorn
+{
+
+const juce::Rectangle<float> PresetBar::designBox { 1134.0f, 18.0f, 446.0f, 31.0f };
+
+namespace
+{
+    /** Where each button sits in the bar's 446 x 31 design box. */
+    struct Place
+    {
+        float x, width;
+    };
+
+    constexpr std::array<Place, 8> places { { { 0, 24 }, { 26, 170 }, { 198, 24 }, { 228, 44 },
+                                              { 276, 50 }, { 332, 24 }, { 358, 24 }, { 386, 44 } } };
+
+    const juce::String noPresetText { "NO PRESET" };
+    constexpr float disabledAlpha = 0.4f;
+}
+
+PresetBar::PresetBar (VelornAudioProcessor& p)
+    : processor (p), session (p.presets)
+{
+    const std::array<std::pair<juce::ToggleButton*, const char*>, 8> buttons { {
+        { &previousButton, "<" }, { &nameButton, "" }, { &nextButton, ">" }, { &saveButton, "SAVE" },
+        { &deleteButton, "DELETE" }, { &slotAButton, "A" }, { &slotBButton, "B" }, { &copyButton, "COPY" } } };
+
+    for (auto& [button, text] : buttons)
+    {
+        button->setButtonText (text);
+        button->setClickingTogglesState (false);
+        addAndMakeVisible (*button);
+    }
+
+    previousButton.setTooltip ("Previous preset");
+    nameButton.setTooltip ("Presets: the factory's by instrument, and your own");
+    nextButton.setTooltip ("Next preset");
+    saveButton.setTooltip ("Save these settings as a preset of your own");
+    deleteButton.setTooltip ("Delete this preset of your own");
+    slotAButton.setTooltip ("Compare: settings A");
+    slotBButton.setTooltip ("Compare: settings B");
+    copyButton.setTooltip ("Copy the settings shown to the other of A and B");
+
+    previousButton.onClick = [this] { step (-1); };
+    nextButton.onClick = [this] { step (1); };
+    nameButton.onClick = [this] { showMenu(); };
+    saveButton.onClick = [this] { askToSave(); };
+    deleteButton.onClick = [this] { askToDelete(); };
+    slotAButton.onClick = [this] { session.selectSlot (PresetSession::slotA); refresh(); };
+    slotBButton.onClick = [this] { session.selectSlot (PresetSession::slotB); refresh(); };
+    copyButton.onClick = [this] { session.copyActiveToOther(); refresh(); };
+
+    refresh();
+}
+
+PresetBar::~PresetBar() = default;
+
+void PresetBar::resized()
+{
+    const auto sx = (float) getWidth() / designBox.getWidth();
+    const std::array<juce::ToggleButton*, 8> buttons { &previousButton, &nameButton, &nextButton, &saveButton,
+                                                       &deleteButton, &slotAButton, &slotBButton, &copyButton };
+
+    for (size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->setBounds (juce::Rectangle<float> (places[i].x * sx, 0.0f, places[i].width * sx, (float) getHeight())
+                                   .toNearestInt());
+}
+
+std::vector<juce::Component*> PresetBar::controls()
+{
+    return { &previousButton, &nameButton, &nextButton, &saveButton, &deleteButton, &slotAButton, &slotBButton, &copyButton };
+}
+
+void PresetBar::refresh()
+{
+    const auto name = session.getPresetName();
+    const auto shown = name.isEmpty() ? noPresetText : (session.isModified() ? name + " *" : name);
+
+    if (nameButton.getButtonText() != shown)
+        nameButton.setButtonText (shown);
+
+    const auto b = session.getActiveSlot() == PresetSession::slotB;
+    slotAButton.setToggleState (! b, juce::dontSendNotification);
+    slotBButton.setToggleState (b, juce::dontSendNotification);
+
+    const auto file = session.getPresetFile();
+    const auto deletable = file != juce::File() && file.isAChildOf (userPresetFolder()) && file.existsAsFile();
+
+    if (deleteButton.isEnabled() != deletable)
+    {
+        deleteButton.setEnabled (deletable);
+        deleteButton.setAlpha (deletable ? 1.0f : disabledAlpha);
+    }
+}
+
+std::vector<PresetBar::Entry> PresetBar::entries() const
+{
+    std::vector<Entry> list;
+
+    for (size_t i = 0; i < factoryPresets().size(); ++i)
+        list.push_back ({ factoryPresets()[i].group, factoryPresets()[i].name, (int) i, {} });
+
+    for (const auto& preset : listUserPresets())
+        list.push_back ({ preset.group, preset.name, -1, preset.file });
+
+    return list;
+}
+
+int PresetBar::currentEntry (const std::vector<Entry>& list) const
+{
+    const auto file = session.getPresetFile();
+    const auto name = session.getPresetName();
+
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const auto& e = list[i];
+
+        if (file != juce::File() ? e.file == file : (e.factoryIndex >= 0 && e.name == name))
+            return (int) i;
+    }
+
+    return -1;
+}
+
+juce::PopupMenu PresetBar::buildMenu (const std::vector<Entry>& list) const
+{
+    const auto current = currentEntry (list);
+    juce::PopupMenu menu;
+    juce::PopupMenu group;
+    juce::String groupName;
+    auto groupHoldsCurrent = false;
+    auto userSectionStarted = false;
+
+    const auto closeGroup = [&]
+    {
+        if (groupName.isNotEmpty())
+            menu.addSubMenu (groupName, group, true, nullptr, groupHoldsCurrent);
+
+        group = {};
+        groupName = {};
+        groupHoldsCurrent = false;
+    };
+
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const auto& e = list[i];
+        const auto id = (int) i + 1;
+        const auto ticked = (int) i == current;
+
+        if (e.factoryIndex == 0)
+        {
+            menu.addItem (id, e.name, true, ticked);
+            menu.addSeparator();
+            continue;
+        }
+
+        if (e.factoryIndex < 0 && ! userSectionStarted)
+        {
+            closeGroup();
+            menu.addSeparator();
+            menu.addSectionHeader ("YOUR PRESETS");
+            userSectionStarted = true;
+        }
+
+        if (e.group != groupName)
+        {
+            closeGroup();
+            groupName = e.group;
+        }
+
+        group.addItem (id, e.name, true, ticked);
+        groupHoldsCurrent = groupHoldsCurrent || ticked;
+    }
+
+    closeGroup();
+
+    if (! userSectionStarted)
+    {
+        menu.addSeparator();
+        menu.addItem (-1, "No presets of your own yet: SAVE makes one", false, false);
+    }
+
+    return menu;
+}
+
+void PresetBar::showMenu()
+{
+    const auto list = entries();
+    buildMenu (list).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&nameButton),
+                                    [safe = juce::Component::SafePointer<PresetBar> (this), list] (int chosen)
+    {
+        if (safe != nullptr && juce::isPositiveAndNotGreaterThan (chosen, (int) list.size()) && chosen > 0)
+            safe->load (list[(size_t) chosen - 1]);
+    });
+}
+
+void PresetBar::load (const Entry& entry)
+{
+    if (entry.factoryIndex >= 0)
+    {
+        session.loadFactoryPreset (entry.factoryIndex);
+    }
+    else if (const auto loaded = session.loadPresetFile (entry.file); loaded.failed())
+    {
+        showMessage ("Preset not loaded", loaded.getErrorMessage() + " Every setting stays as it was.");
+        return;
+    }
+
+    refresh();
+}
+
+void PresetBar::step (int direction)
+{
+    const auto list = entries();
+
+    if (list.empty())
+        return;
+
+    const auto current = currentEntry (list);
+    const auto size = (int) list.size();
+    const auto next = current < 0 ? (direction > 0 ? 0 : size - 1) : (current + direction + size) % size;
+    load (list[(size_t) next]);
+}
+
+void PresetBar::saveAs (const juce::String& group, const juce::String& name)
+{
+    const auto values = capturePresetValues (processor.parameters);
+    const auto file = userPresetFile (group, name);
+
+    if (const auto saved = saveUserPreset (group, name, values); saved.failed())
+    {
+        showMessage ("Preset not saved", "Cannot save the preset: " + saved.getErrorMessage() + ".");
+        return;
+    }
+
+    session.markSaved ({ safePresetName (name), file.getParentDirectory().getFileName(), values }, file);
+    refresh();
+}
+
+void PresetBar::deleteCurrent()
+{
+    const auto file = session.getPresetFile();
+    const auto deleted = deleteUserPreset ({ file.getParentDirectory().getFileName(), file.getFileNameWithoutExtension(), file });
+
+    if (deleted.failed())
+    {
+        showMessage ("Preset not deleted", "Cannot delete the preset: " + deleted.getErrorMessage() + ".");
+        return;
+    }
+
+    session.forgetPreset();
+    refresh();
+}
+
+void PresetBar::askToSave()
+{
+    const auto file = session.getPresetFile();
+    const auto isUsers = file != juce::File() && file.isAChildOf (userPresetFolder());
+
+    dialog = std::make_unique<juce::AlertWindow> ("Save preset", "Save the settings shown as a preset of your own.",
+                                                  juce::MessageBoxIconType::NoIcon, this);
+    dialog->addTextEditor ("name", isUsers ? session.getPresetName() : juce::String(), "Name:");
+    dialog->addTextEditor ("group", isUsers ? file.getParentDirectory().getFileName() : juce::String ("User"), "Group:");
+    dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<PresetBar> (this)] (int result)
+    {
+        if (safe == nullptr || safe->dialog == nullptr)
+            return;
+
+        const auto name = safe->dialog->getTextEditorContents ("name");
+        const auto group = safe->dialog->getTextEditorContents ("group");
+        safe->dialog.reset();
+
+        if (result == 1)
+            safe->saveAs (group, name.trim().isEmpty() ? juce::String ("Untitled") : name);
+    }), false);
+}
+
+void PresetBar::askToDelete()
+{
+    const auto name = session.getPresetName();
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete preset",
+                                        "Delete your preset \"" + name + "\"? The settings shown stay as they are.",
+                                        "Delete", "Cancel", this,
+                                        juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<PresetBar> (this)] (int result)
+    {
+        if (safe != nullptr && result == 1)
+            safe->deleteCurrent();
+    }));
+}
+
+void PresetBar::showMessage (const juce::String& title, const juce::String& text)
+{
+    lastMessage = text;
+
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && isShowing())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text, "OK", this);
+}
+
+} // namespace velorn

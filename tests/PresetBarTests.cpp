@@ -1,0 +1,161 @@
+// The preset bar in the window: what it shows, its menu, previous and next,
+// saving and deleting the user's presets, refusing a broken one, and A | B.
+
+#include "EditorFixture.h"
+#include "presets/FactoryPresets.h"
+
+using namespace velorn;
+using namespace velorn::test;
+
+namespace
+{
+    /** An editor with a data folder of the test's own for the user's presets. */
+    class PresetBarTest : public EditorTest
+    {
+    protected:
+        PresetBarTest()
+        {
+            dataHome.createDirectory();
+            setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+            auto& editor = openEditor();
+            editor.setSize (1600, 760);
+        }
+
+        ~PresetBarTest() override { dataHome.deleteRecursively(); }
+
+        PresetBar& bar() { return inspect().presetBar(); }
+
+        juce::String shown()
+        {
+            inspect().tick();
+            return bar().getShownName();
+        }
+
+        juce::ToggleButton& barButton (size_t i) { return dynamic_cast<juce::ToggleButton&> (*bar().controls()[i]); }
+
+        juce::File dataHome = configHome.getSiblingFile (configHome.getFileName() + "-data");
+    };
+
+    /** The top level of a menu: each item's text, with "> " before a submenu's. */
+    juce::StringArray topLevelOf (const juce::PopupMenu& menu)
+    {
+        juce::StringArray items;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+
+            if (! item.isSeparator)
+                items.add ((item.subMenu != nullptr ? "> " : "") + item.text);
+        }
+
+        return items;
+    }
+}
+
+TEST_F (PresetBarTest, ShowsThePresetAndMarksItOnceTheSettingsDiffer)
+{
+    const auto size = openedEditor->getBounds();
+    EXPECT_EQ (shown(), "NO PRESET");
+
+    processor.setCurrentProgram (findFactoryPreset ("Kick"));   // as a host's program menu does
+    EXPECT_EQ (shown(), "Kick");
+    setParameter (processor, "highPass", 45.0f);
+    EXPECT_EQ (shown(), "Kick *");
+    setParameter (processor, "highPass", 30.0f);
+    EXPECT_EQ (shown(), "Kick") << "back to the preset's settings, no mark";
+
+    bar().step (1);
+    EXPECT_EQ (shown(), "Snare");
+    bar().step (-1);
+    bar().step (-1);
+    EXPECT_EQ (shown(), "Default");
+    bar().step (-1);
+    EXPECT_EQ (shown(), factoryPresets().back().name) << "wraps round";
+    EXPECT_EQ (openedEditor->getBounds(), size) << "a preset never changes the window";
+
+    // Tab reaches the bar's controls right after the flow strip's.
+    const auto& order = inspect().controlOrder();
+    const auto barControls = bar().controls();
+    ASSERT_GE (order.size(), 3 + barControls.size());
+    EXPECT_TRUE (std::equal (barControls.begin(), barControls.end(), order.begin() + 3));
+}
+
+TEST_F (PresetBarTest, TheMenuListsTheFactoryByGroupAndTheUsersOwn)
+{
+    auto top = topLevelOf (bar().buildMenu (bar().entries()));
+    const juce::StringArray factoryTop { "Default", "> Drums", "> Vocals", "> Bass", "> Guitars", "> Keys",
+                                         "> Strings and brass", "> Buses and utility" };
+    EXPECT_EQ (top, [&] { auto t = factoryTop; t.add ("No presets of your own yet: SAVE makes one"); return t; }());
+
+    // SAVE keeps the settings as the user's own preset, which becomes the current one.
+    processor.setCurrentProgram (findFactoryPreset ("Piano"));
+    setParameter (processor, "compRatio", 3.0f);
+    bar().saveAs ("Keys of mine", "Bright/Upright");
+    EXPECT_EQ (shown(), "Bright-Upright");
+    const auto file = processor.presets.getPresetFile();
+    EXPECT_TRUE (file.isAChildOf (dataHome.getChildFile ("Brenvask/Velorn/Presets"))) << file.getFullPathName();
+    EXPECT_TRUE (barButton (4).isEnabled()) << "DELETE is for the user's own presets";
+
+    top = topLevelOf (bar().buildMenu (bar().entries()));
+    EXPECT_EQ (top, [&] { auto t = factoryTop; t.add ("YOUR PRESETS"); t.add ("> Keys of mine"); return t; }());
+
+    bar().step (-1);
+    EXPECT_EQ (shown(), factoryPresets().back().name);
+    bar().step (1);
+    EXPECT_EQ (shown(), "Bright-Upright");
+    EXPECT_EQ (getParameter (processor, "compRatio"), 3.0f);
+
+    bar().deleteCurrent();
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (shown(), "NO PRESET");
+    EXPECT_EQ (getParameter (processor, "compRatio"), 3.0f) << "deleting keeps the settings";
+    EXPECT_FALSE (barButton (4).isEnabled());
+}
+
+TEST_F (PresetBarTest, ABrokenUserPresetSaysWhyAndChangesNothing)
+{
+    processor.setCurrentProgram (findFactoryPreset ("Brass"));
+    const auto before = capturePresetValues (processor.parameters);
+    const auto broken = userPresetFolder().getChildFile ("User/Broken.xml");
+    ASSERT_TRUE (broken.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (broken.replaceWithText ("<VelornPreset><PARAM id=\"lowPass\" value=\"1e9\"/></VelornPreset>"));
+
+    const auto list = bar().entries();
+    ASSERT_EQ (list.back().name, "Broken");
+    bar().load (list.back());
+    EXPECT_TRUE (bar().getLastMessage().startsWith ("Cannot load Broken.xml: the value of \"lowPass\" lies outside its range"))
+        << bar().getLastMessage();
+    EXPECT_TRUE (capturePresetValues (processor.parameters).sameSettingsAs (before, processor.parameters));
+    EXPECT_EQ (shown(), "Brass");
+}
+
+TEST_F (PresetBarTest, AAndBCompareAndCopy)
+{
+    auto& a = barButton (5);
+    auto& b = barButton (6);
+    auto& copy = barButton (7);
+    ASSERT_EQ (a.getButtonText() + b.getButtonText() + copy.getButtonText(), "ABCOPY");
+
+    processor.setCurrentProgram (findFactoryPreset ("Toms"));
+    inspect().tick();
+    EXPECT_TRUE (a.getToggleState() && ! b.getToggleState());
+
+    b.triggerClick();
+    runMessageLoop();
+    EXPECT_TRUE (b.getToggleState() && ! a.getToggleState());
+    EXPECT_EQ (shown(), "Toms") << "B starts as a copy of A";
+    setParameter (processor, "gateThreshold", -20.0f);
+    EXPECT_EQ (shown(), "Toms *");
+
+    a.triggerClick();
+    runMessageLoop();
+    EXPECT_EQ (getParameter (processor, "gateThreshold"), -35.0f);
+    EXPECT_EQ (shown(), "Toms");
+
+    copy.triggerClick();
+    runMessageLoop();
+    b.triggerClick();
+    runMessageLoop();
+    EXPECT_EQ (getParameter (processor, "gateThreshold"), -35.0f) << "COPY made B equal to A";
+}
