@@ -24,6 +24,8 @@ namespace
     constexpr float bodyInset = 8.0f;
     /** JUCE's own label and slider pop-up text height, which the text boxes keep at 1600 x 760. */
     constexpr float textBoxFontHeight = 15.0f;
+    /** The preset menu's text at 1600 x 760. */
+    constexpr float popupMenuFontHeight = 15.0f;
 
     bool isCutKnob (const juce::Slider& slider)
     {
@@ -48,6 +50,18 @@ VelornLookAndFeel::VelornLookAndFeel()
     setColour (juce::Slider::textBoxOutlineColourId, palette::line.withAlpha ((juce::uint8) 0xB2));
     setColour (juce::TooltipWindow::backgroundColourId, palette::ink);
     setColour (juce::TooltipWindow::textColourId, palette::text);
+
+    // The preset menu and the preset dialogs.
+    setColour (juce::PopupMenu::backgroundColourId, palette::panel);
+    setColour (juce::PopupMenu::textColourId, palette::text);
+    setColour (juce::PopupMenu::headerTextColourId, palette::blue);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, palette::blue.withAlpha ((juce::uint8) 0x33));
+    setColour (juce::PopupMenu::highlightedTextColourId, palette::text);
+    setColour (juce::AlertWindow::backgroundColourId, palette::panel);
+    setColour (juce::AlertWindow::textColourId, palette::text);
+    setColour (juce::AlertWindow::outlineColourId, palette::line);
+    setColour (juce::TextButton::buttonColourId, palette::panelLight);
+    setColour (juce::TextButton::textColourOffId, palette::text);
 }
 
 juce::Font VelornLookAndFeel::getLabelFont (juce::Label& label)
@@ -56,6 +70,11 @@ juce::Font VelornLookAndFeel::getLabelFont (juce::Label& label)
         return scaledFont (textBoxFontHeight, scale, false);
 
     return label.getFont();
+}
+
+juce::Font VelornLookAndFeel::getPopupMenuFont()
+{
+    return scaledFont (popupMenuFontHeight, scale, false);
 }
 
 juce::Font VelornLookAndFeel::getSliderPopupFont (juce::Slider&)

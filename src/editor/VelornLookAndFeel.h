@@ -19,6 +19,7 @@ public:
     /** The knobs' text boxes scale with the window; other labels keep their own font. */
     juce::Font getLabelFont (juce::Label& label) override;
     juce::Font getSliderPopupFont (juce::Slider& slider) override;
+    juce::Font getPopupMenuFont() override;
 
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
                            bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

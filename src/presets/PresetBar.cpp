@@ -190,7 +190,9 @@ juce::PopupMenu PresetBar::buildMenu (const std::vector<Entry>& list) const
 void PresetBar::showMenu()
 {
     const auto list = entries();
-    buildMenu (list).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&nameButton),
+    auto menu = buildMenu (list);
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&nameButton),
                                     [safe = juce::Component::SafePointer<PresetBar> (this), list] (int chosen)
     {
         if (safe != nullptr && juce::isPositiveAndNotGreaterThan (chosen, (int) list.size()) && chosen > 0)
@@ -256,50 +258,84 @@ void PresetBar::deleteCurrent()
     refresh();
 }
 
+void PresetBar::openDialog (std::unique_ptr<juce::AlertWindow> newDialog, std::function<void (int, juce::AlertWindow&)> onResult)
+{
+    dialog = std::move (newDialog);
+
+    // Inside the window, over its middle: a host's window never has a dialog
+    // standing off its edge. Tab stays within it.
+    if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
+    {
+        window->addAndMakeVisible (*dialog);
+        dialog->setCentrePosition (window->getLocalBounds().getCentre());
+    }
+
+    dialog->setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<PresetBar> (this),
+                                                                          onResult] (int result)
+    {
+        if (safe == nullptr || safe->dialog == nullptr)
+            return;
+
+        const auto closing = std::move (safe->dialog);
+
+        if (onResult != nullptr)
+            onResult (result, *closing);
+    }), false);
+}
+
 void PresetBar::askToSave()
 {
     const auto file = session.getPresetFile();
     const auto isUsers = file != juce::File() && file.isAChildOf (userPresetFolder());
 
-    dialog = std::make_unique<juce::AlertWindow> ("Save preset", "Save the settings shown as a preset of your own.",
-                                                  juce::MessageBoxIconType::NoIcon, this);
-    dialog->addTextEditor ("name", isUsers ? session.getPresetName() : juce::String(), "Name:");
-    dialog->addTextEditor ("group", isUsers ? file.getParentDirectory().getFileName() : juce::String ("User"), "Group:");
-    dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<PresetBar> (this)] (int result)
-    {
-        if (safe == nullptr || safe->dialog == nullptr)
-            return;
+    auto window = std::make_unique<juce::AlertWindow> ("Save preset", "Save the settings shown as a preset of your own.",
+                                                       juce::MessageBoxIconType::NoIcon);
+    window->addTextEditor ("name", isUsers ? session.getPresetName() : juce::String(), "Name:");
+    window->addTextEditor ("group", isUsers ? file.getParentDirectory().getFileName() : juce::String ("User"), "Group:");
+    window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    auto* nameEditor = window->getTextEditor ("name");
 
-        const auto name = safe->dialog->getTextEditorContents ("name");
-        const auto group = safe->dialog->getTextEditorContents ("group");
-        safe->dialog.reset();
+    openDialog (std::move (window), [this] (int result, juce::AlertWindow& closed)
+    {
+        const auto name = closed.getTextEditorContents ("name");
 
         if (result == 1)
-            safe->saveAs (group, name.trim().isEmpty() ? juce::String ("Untitled") : name);
-    }), false);
+            saveAs (closed.getTextEditorContents ("group"), name.trim().isEmpty() ? juce::String ("Untitled") : name);
+    });
+
+    // Typing goes to the name at once.
+    if (nameEditor != nullptr)
+        nameEditor->grabKeyboardFocus();
 }
 
 void PresetBar::askToDelete()
 {
-    const auto name = session.getPresetName();
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete preset",
-                                        "Delete your preset \"" + name + "\"? The settings shown stay as they are.",
-                                        "Delete", "Cancel", this,
-                                        juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<PresetBar> (this)] (int result)
+    auto window = std::make_unique<juce::AlertWindow> ("Delete preset",
+                                                       "Delete your preset \"" + session.getPresetName()
+                                                           + "\"? The settings shown stay as they are.",
+                                                       juce::MessageBoxIconType::NoIcon);
+    window->addButton ("Delete", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    openDialog (std::move (window), [this] (int result, juce::AlertWindow&)
     {
-        if (safe != nullptr && result == 1)
-            safe->deleteCurrent();
-    }));
+        if (result == 1)
+            deleteCurrent();
+    });
 }
 
 void PresetBar::showMessage (const juce::String& title, const juce::String& text)
 {
     lastMessage = text;
 
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && isShowing())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text, "OK", this);
+    if (! isShowing())
+        return;
+
+    auto window = std::make_unique<juce::AlertWindow> (title, text, juce::MessageBoxIconType::NoIcon);
+    window->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    openDialog (std::move (window), nullptr);
 }
 
 } // namespace velorn

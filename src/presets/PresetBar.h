@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace velorn
@@ -54,8 +55,8 @@ public:
     /** Loads the entry before or after the current one, wrapping round. */
     void step (int direction);
 
-    /** Saves the active settings as a user preset (asking before replacing
-        another one when confirmReplace is set) and makes it the current one. */
+    /** Saves the active settings as a user preset (replacing one of the same
+        group and name) and makes it the current one. */
     void saveAs (const juce::String& group, const juce::String& name);
 
     /** Deletes the current user preset; its settings stay. */
@@ -71,6 +72,9 @@ public:
 
 private:
     void showMenu();
+    /** Shows a dialog over the middle of the window and hands its result on;
+        the callback runs only while the bar exists. */
+    void openDialog (std::unique_ptr<juce::AlertWindow> newDialog, std::function<void (int, juce::AlertWindow&)> onResult);
     void askToSave();
     void askToDelete();
     void showMessage (const juce::String& title, const juce::String& text);
