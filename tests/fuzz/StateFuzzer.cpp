@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes handed to setStateInformation must neither crash
-// nor leave a parameter outside its range, and the state must still save.
+// nor leave a parameter outside its range, even after switching to the other
+// A/B slot the bytes held, and the state must still save.
 
 #include "core/PluginProcessor.h"
 
@@ -16,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     juce::ignoreUnused (juce);
 
     processor.setStateInformation (data, (int) std::min<std::size_t> (size, 1 << 20));
+
+    // A restored A/B slot is applied like any preset: limited to the ranges.
+    processor.presets.selectSlot (processor.presets.getActiveSlot() == velorn::PresetSession::slotA
+                                      ? velorn::PresetSession::slotB : velorn::PresetSession::slotA);
 
     for (const auto* parameter : processor.getParameters())
     {
