@@ -16,8 +16,8 @@ namespace velorn::test
 // Before main: JUCE reads these atoms once, when it first opens the display.
 [[maybe_unused]] inline const bool windowManagerAtomsCreated = (createWindowManagerAtoms(), true);
 
-/** Gives the test a settings folder of its own (the real user's file is
-    never touched) and builds editors on one processor. */
+/** Gives the test settings and preset folders of its own (the real user's
+    files are never touched) and builds editors on one processor. */
 class EditorTest : public ::testing::Test
 {
 protected:
@@ -26,12 +26,18 @@ protected:
         char folder[] = "/tmp/velorn-editor-XXXXXX";
         configHome = juce::File (mkdtemp (folder));
         setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
+
+        // The user's presets too: a folder of the test's own.
+        dataHome = configHome.getSiblingFile (configHome.getFileName() + "-data");
+        dataHome.createDirectory();
+        setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
     }
 
     ~EditorTest() override
     {
         openedEditor.reset();
         configHome.deleteRecursively();
+        dataHome.deleteRecursively();
     }
 
     VelornAudioProcessorEditor& openEditor()
@@ -59,7 +65,7 @@ protected:
         return { file.getIntValue (windowSettings::widthKey, -1), file.getIntValue (windowSettings::heightKey, -1) };
     }
 
-    juce::File configHome;
+    juce::File configHome, dataHome;
     VelornAudioProcessor processor;
     std::unique_ptr<VelornAudioProcessorEditor> openedEditor;
 };

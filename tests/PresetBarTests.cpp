@@ -9,19 +9,15 @@ using namespace velorn::test;
 
 namespace
 {
-    /** An editor with a data folder of the test's own for the user's presets. */
+    /** An editor at 1600 x 760, with a preset folder of the test's own. */
     class PresetBarTest : public EditorTest
     {
     protected:
         PresetBarTest()
         {
-            dataHome.createDirectory();
-            setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
             auto& editor = openEditor();
             editor.setSize (1600, 760);
         }
-
-        ~PresetBarTest() override { dataHome.deleteRecursively(); }
 
         PresetBar& bar() { return inspect().presetBar(); }
 
@@ -32,8 +28,6 @@ namespace
         }
 
         juce::ToggleButton& barButton (size_t i) { return dynamic_cast<juce::ToggleButton&> (*bar().controls()[i]); }
-
-        juce::File dataHome = configHome.getSiblingFile (configHome.getFileName() + "-data");
     };
 
     /** The top level of a menu: each item's text, with "> " before a submenu's. */

@@ -87,6 +87,12 @@ void PresetBar::refresh()
     slotAButton.setToggleState (! b, juce::dontSendNotification);
     slotBButton.setToggleState (b, juce::dontSendNotification);
 
+    // Whether the preset is the user's own changes only with the session
+    // (a load, a save, a delete, a switch of slot).
+    if (session.getChangeCount() == seenChangeCount)
+        return;
+
+    seenChangeCount = session.getChangeCount();
     const auto file = session.getPresetFile();
     const auto deletable = file != juce::File() && file.isAChildOf (userPresetFolder()) && file.existsAsFile();
 

@@ -84,6 +84,7 @@ private:
     PresetSession& session;
     juce::ToggleButton previousButton, nameButton, nextButton, saveButton, deleteButton, slotAButton, slotBButton, copyButton;
     juce::String lastMessage;
+    int seenChangeCount = -1;
     std::unique_ptr<juce::AlertWindow> dialog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
