@@ -8,6 +8,8 @@
 #include "OnScreenPixels.h"
 #include "editor/DesignSpace.h"
 
+#include <iostream>
+
 using namespace velorn;
 using namespace velorn::test;
 
@@ -99,6 +101,11 @@ namespace
 
             for (int attempt = 0; attempt < 20 && ! peer->isFocused(); ++attempt)
             {
+                // Said in the log: how often this happens, and where, is the
+                // clue to why the window system does it.
+                if (attempt == 0)
+                    std::cerr << "note: the window had lost the keyboard focus before a key press in "
+                              << ::testing::UnitTest::GetInstance()->current_test_info()->name() << "\n";
                 peer->grabFocus();
                 runMessageLoop (50);
             }
