@@ -548,3 +548,52 @@ TEST (HostCheck, BothFormatsOfferTheFactoryPresetsAsProgramsThatSoundAsBuiltIn)
         EXPECT_TRUE (velorn::test::buffersIdentical (render (*plugin), input)) << "Default is the flat state";
     }
 }
+
+TEST (HostCheck, Lv2HostSeesEverySettingAfterRestoreAndPreset)
+{
+    // A host's controls show what the LV2 announces: after a state restore
+    // and a preset load, every setting it holds, not only those that changed.
+    const auto hostedValues = [] (juce::AudioPluginInstance& plugin)
+    {
+        std::map<juce::String, float> values;
+
+        for (auto* parameter : plugin.getParameters())
+            values[parameter->getName (100)] = parameter->getValue();
+
+        return values;
+    };
+
+    const auto runBlocks = [] (juce::AudioPluginInstance& plugin)
+    {
+        for (int block = 0; block < 2; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            plugin.processBlock (buffer, midi);
+        }
+    };
+
+    auto source = loadLv2();
+    ASSERT_NE (source, nullptr);
+    source->setBusesLayout (layoutOf (juce::AudioChannelSet::stereo()));
+    source->prepareToPlay (48000.0, 512);
+    source->setCurrentProgram ([&] { for (int i = 0; i < source->getNumPrograms(); ++i) if (source->getProgramName (i) == "Broadcast Voice") return i; return 0; }());
+    runBlocks (*source);
+    const auto broadcast = hostedValues (*source);
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+
+    auto restored = loadLv2();
+    ASSERT_NE (restored, nullptr);
+    restored->setBusesLayout (layoutOf (juce::AudioChannelSet::stereo()));
+    restored->prepareToPlay (48000.0, 512);
+    runBlocks (*restored);
+    EXPECT_NE (hostedValues (*restored)["High Cut"], broadcast.at ("High Cut"));
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    runBlocks (*restored);
+    const auto after = hostedValues (*restored);
+
+    for (const auto* name : { "High Cut", "Low Cut", "Gate", "Gate Threshold", "Low Shelf", "Compressor Ratio", "Module Order" })
+        EXPECT_NEAR (after.at (name), broadcast.at (name), 1.0e-6f) << name;
+}
