@@ -2,9 +2,11 @@
 // LV2 hosting, and checks what a host relies on.
 
 #include "EmptyHomeFolder.h"
+#include "HostedPlugins.h"
 #include "SyntheticPointer.h"
 #include "WindowManagerAtoms.h"
 #include "ProcessorFixture.h"
+#include "core/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,50 +17,11 @@
 
 namespace
 {
-    const char* const lv2Uri = VELORN_LV2_URI;
-
-    /** The binaries under test: the build's, or others named in the
-        environment (the package check points these at an unpacked package). */
-    juce::String vst3Bundle()
-    {
-        return juce::SystemStats::getEnvironmentVariable ("VELORN_CHECK_VST3_BUNDLE", VELORN_VST3_BUNDLE);
-    }
-
-    juce::String lv2Folder()
-    {
-        return juce::SystemStats::getEnvironmentVariable ("VELORN_CHECK_LV2_FOLDER", VELORN_LV2_FOLDER);
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> loadVst3()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, vst3Bundle());
-
-        if (types.isEmpty())
-            return {};
-
-        juce::String error;
-        return format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> loadLv2()
-    {
-        juce::LV2PluginFormat format;
-        const auto found = format.searchPathsForPlugins (juce::FileSearchPath (lv2Folder()), true, false);
-
-        if (! found.contains (lv2Uri))
-            return {};
-
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, lv2Uri);
-
-        if (types.isEmpty())
-            return {};
-
-        juce::String error;
-        return format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-    }
+    using velorn::test::loadLv2;
+    using velorn::test::lv2Folder;
+    using velorn::test::loadVst3;
+    using velorn::test::lv2Uri;
+    using velorn::test::vst3Bundle;
 
     juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& set)
     {
@@ -89,16 +52,22 @@ namespace
         EXPECT_EQ (hosted, expected);
     }
 
-    /** LV2 hosts list parameters in their own order (lilv sorts them by symbol). */
-    void expectSameParameterSet (juce::AudioPluginInstance& plugin)
+    /** LV2 hosts list the settings, not the meters, in their own order
+        (lilv sorts them by symbol), with at most the host's bypass port. */
+    void expectSameSettingSet (juce::AudioPluginInstance& plugin)
     {
-        auto expected = parameterNames (VelornAudioProcessor());
+        VelornAudioProcessor processor;
+        juce::StringArray expected;
+
+        for (const auto* id : velorn::settingParameterIds)
+            expected.add (processor.parameters.getParameter (id)->getName (100));
+
         auto hosted = parameterNames (plugin);
-        ASSERT_GE (hosted.size(), 76);
-        ASSERT_LE (hosted.size(), 77);
+        ASSERT_GE (hosted.size(), expected.size());
+        ASSERT_LE (hosted.size(), expected.size() + 1);
 
         // The plug-in's own "Bypass" and the host-facing one share a name: keep one.
-        if (hosted.size() == 77)
+        if (hosted.size() > expected.size())
         {
             hosted.removeString ("Bypass", false);
             hosted.add ("Bypass");
@@ -362,7 +331,7 @@ TEST (HostCheck, Lv2LoadsUnderItsUriWithItsParameters)
     auto plugin = loadLv2();
     ASSERT_NE (plugin, nullptr) << "could not load " << lv2Uri << " from " << lv2Folder();
 
-    expectSameParameterSet (*plugin);
+    expectSameSettingSet (*plugin);
     expectDefaultsPassAudio (*plugin, 2);
 
     // The host's "enabled" port stays apart from Velorn's own BYPASS, which

@@ -1,0 +1,204 @@
+#include "Lv2Metadata.h"
+
+#include "core/ParameterIds.h"
+#include "dsp/ModuleOrder.h"
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+namespace velorn
+{
+
+namespace
+{
+    constexpr const char* floatRange = "\trdfs:range atom:Float ;";
+    constexpr const char* parameterPrefix = "plug:";
+
+    bool isSetting (const std::string& iri)
+    {
+        return std::find_if (settingParameterIds.begin(), settingParameterIds.end(),
+                             [&] (const char* id) { return iri == id; }) != settingParameterIds.end();
+    }
+
+    std::vector<std::string> splitLines (const std::string& text)
+    {
+        std::vector<std::string> lines;
+        std::istringstream stream (text);
+
+        for (std::string line; std::getline (stream, line);)
+            lines.push_back (line);
+
+        return lines;
+    }
+
+    bool startsWith (const std::string& text, const std::string& prefix)
+    {
+        return text.compare (0, prefix.size(), prefix) == 0;
+    }
+
+    /** A parameter's block: "plug:ID" followed by its statements. */
+    std::string parameterIri (const std::vector<std::string>& lines)
+    {
+        if (lines.size() < 2 || ! startsWith (lines[0], parameterPrefix) || lines[1] != "\ta lv2:Parameter ;")
+            return {};
+
+        return lines[0].substr (std::string (parameterPrefix).size());
+    }
+
+    std::string joinLines (const std::vector<std::string>& lines)
+    {
+        std::string text;
+
+        for (const auto& line : lines)
+            text += line + "\n";
+
+        return text;
+    }
+
+    bool replaceRange (std::vector<std::string>& lines, const char* range)
+    {
+        for (auto& line : lines)
+        {
+            if (line == floatRange || startsWith (line, "\trdfs:range atom:"))
+            {
+                line = std::string ("\trdfs:range ") + range + " ;";
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    /** The module order as an integer enumeration of its 24 values, each
+        labelled with the order it gives. */
+    bool rewriteModuleOrder (std::vector<std::string>& lines)
+    {
+        if (! replaceRange (lines, "atom:Int"))
+            return false;
+
+        const auto maximum = std::find_if (lines.begin(), lines.end(), [] (const std::string& line) { return startsWith (line, "\tlv2:maximum"); });
+
+        if (maximum == lines.end())
+            return false;
+
+        std::vector<std::string> rewritten (lines.begin(), maximum);
+        rewritten.push_back ("\tlv2:maximum " + std::to_string (numModuleOrders - 1) + " ;");
+        rewritten.push_back ("\tlv2:portProperty lv2:integer , lv2:enumeration ;");
+
+        for (int value = 0; value < numModuleOrders; ++value)
+            rewritten.push_back (std::string (value == 0 ? "\tlv2:scalePoint" : "\t\t") + " [ rdfs:label \"" + moduleOrderLabel (value)
+                                 + "\" ; rdf:value " + std::to_string (value) + " ]" + (value + 1 < numModuleOrders ? " ," : " ."));
+
+        lines = rewritten;
+        return true;
+    }
+
+    /** Drops the meters from a "patch:writable" or "patch:readable" list. */
+    std::vector<std::string> settingsOnly (const std::vector<std::string>& lines, std::size_t& index)
+    {
+        std::vector<std::string> kept { lines[index] };
+        std::vector<std::string> iris;
+
+        for (++index; index < lines.size(); ++index)
+        {
+            auto item = lines[index];
+            const auto last = item.size() >= 2 && item.compare (item.size() - 2, 2, " ;") == 0;
+            item = item.substr (0, item.find_last_not_of (" ,;") + 1);
+            const auto start = item.find (parameterPrefix);
+
+            if (start != std::string::npos && isSetting (item.substr (start + std::string (parameterPrefix).size())))
+                iris.push_back (item);
+
+            if (last)
+                break;
+        }
+
+        for (std::size_t i = 0; i < iris.size(); ++i)
+            kept.push_back (iris[i] + (i + 1 < iris.size() ? " ," : " ;"));
+
+        return kept;
+    }
+}
+
+std::string moduleOrderLabel (int moduleOrder)
+{
+    std::string label;
+
+    for (const auto slot : decodeModuleOrder (moduleOrder))
+    {
+        if (slot == ModuleId::empty)
+            continue;
+
+        label += label.empty() ? "" : " > ";
+        label += slot == ModuleId::gate ? "Gate" : slot == ModuleId::eq ? "EQ" : "Comp";
+    }
+
+    return label;
+}
+
+Lv2MetadataResult rewriteLv2Description (const std::string& dspTtl)
+{
+    std::string result;
+    int switches = 0, settingsFound = 0, listsFiltered = 0;
+    bool moduleOrderFound = false;
+
+    for (std::size_t start = 0; start < dspTtl.size();)
+    {
+        auto end = dspTtl.find ("\n\n", start);
+        end = end == std::string::npos ? dspTtl.size() : end + 2;
+        auto lines = splitLines (dspTtl.substr (start, end - start));
+        start = end;
+
+        const auto iri = parameterIri (lines);
+
+        if (isSetting (iri))
+        {
+            ++settingsFound;
+            const auto isSwitch = std::any_of (lines.begin(), lines.end(), [] (const std::string& line)
+                                               { return line.find ("lv2:toggled") != std::string::npos; });
+
+            if (iri == "moduleOrder")
+            {
+                if (! rewriteModuleOrder (lines))
+                    return { {}, "the description of \"moduleOrder\" has no range or maximum" };
+
+                moduleOrderFound = true;
+            }
+            else if (isSwitch)
+            {
+                if (! replaceRange (lines, "atom:Bool"))
+                    return { {}, "the description of \"" + iri + "\" has no range" };
+
+                ++switches;
+            }
+        }
+
+        std::vector<std::string> rewritten;
+
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            if (lines[i] == "\tpatch:writable" || lines[i] == "\tpatch:readable")
+            {
+                const auto kept = settingsOnly (lines, i);
+                rewritten.insert (rewritten.end(), kept.begin(), kept.end());
+                ++listsFiltered;
+            }
+            else
+            {
+                rewritten.push_back (lines[i]);
+            }
+        }
+
+        result += joinLines (rewritten);
+    }
+
+    if (settingsFound != (int) settingParameterIds.size() || ! moduleOrderFound || switches == 0 || listsFiltered != 2)
+        return { {}, "the description does not have the expected shape: " + std::to_string (settingsFound) + " of "
+                         + std::to_string (settingParameterIds.size()) + " settings, " + std::to_string (switches) + " switches, "
+                         + (moduleOrderFound ? "" : "no module order, ") + std::to_string (listsFiltered) + " property lists" };
+
+    return { result, {} };
+}
+
+} // namespace velorn
