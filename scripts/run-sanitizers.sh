@@ -29,7 +29,7 @@ quietly "Configuring" build/logs/asan-configure.log env CC=clang CXX=clang++ \
     -DCMAKE_MODULE_LINKER_FLAGS=-shared-libsan
 # Building the LV2 bundle runs the plug-in once to write its metadata.
 quietly "Building" build/logs/asan-build.log env ASAN_OPTIONS=detect_leaks=0 cmake --build build/asan -j2 \
-    --target velorn_tests velorn_editor_tests velorn_onscreen_tests velorn_host_tests velorn_render_tests velorn-render
+    --target velorn_tests velorn_editor_tests velorn_onscreen_tests velorn_host_tests velorn_hosting_tests velorn_render_tests velorn-render
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 # Each test binary prints its failures and a closing count.
 VELORN_SOAK_MINUTES=1 VELORN_STRESS_SECONDS=3 build/asan/tests/velorn_tests --gtest_brief=1
@@ -39,6 +39,7 @@ with_display build/asan/tests/velorn_editor_tests --gtest_brief=1
 # sanitizers' slowness: each test gets up to three tries (a fault fails all).
 with_display ctest --test-dir build/asan -R '^OnScreenEditorTest[.]' --output-on-failure --repeat until-pass:3
 with_display build/asan/tests/velorn_host_tests --gtest_brief=1
+with_display build/asan/tests/velorn_hosting_tests --gtest_brief=1
 build/asan/tests/velorn_render_tests --gtest_brief=1
 
 echo "== fuzzing the saved-state reader"
