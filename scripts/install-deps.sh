@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the tools need,
-# only those that are missing.
+# only those that are missing. With --with-test-hosts it adds the real hosts
+# the tests run Velorn in (Ardour); the build and the demo never need them.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,10 @@ packages=(
     xvfb xauth imagemagick fonts-dejavu-core
     dpkg-dev file
 )
+
+if [ "${1:-}" = "--with-test-hosts" ]; then
+    packages+=(ardour)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

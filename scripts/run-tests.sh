@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit tests and signal-path checks,
 # the stress, sweep, soak and real-time safety tests, the host checks of the
-# built VST3 and LV2 (editors under a virtual display) and the render tool's
-# checks; then the unit tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a bounded fuzz run of the saved-state reader,
-# and the concurrency tests under ThreadSanitizer.
+# built VST3 and LV2 (editors under a virtual display), the render tool's
+# checks and Velorn in a headless Ardour session; then the unit tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz run of the
+# saved-state reader, and the concurrency tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/quietly.sh
-scripts/install-deps.sh
+scripts/install-deps.sh --with-test-hosts
 quietly "Configuring" build/logs/configure.log scripts/configure.sh
 quietly "Building Velorn and its tests" build/logs/build.log cmake --build build -j2
 # Editors need a display: a virtual one when there is none. Tests come and go
