@@ -243,3 +243,139 @@ TEST (Chain, MakeUpGlideThatStopsShortOfItsTargetStaysBitIdentical)
     EXPECT_TRUE (bitIdentical (left, refLeft));
     EXPECT_TRUE (bitIdentical (right, refRight));
 }
+
+namespace
+{
+    /** Key settings of every kind: sources, filters on and off, listening;
+        one draw in four all at their defaults. */
+    KeyValues randomKeyValues (std::uint32_t seed)
+    {
+        std::uint32_t state = seed * 2654435761u + 7u;
+        auto next = [&] { state = state * 1664525u + 1013904223u; return (float) (state >> 8) / (float) (1u << 24); };
+
+        KeyValues v;
+
+        if (seed % 4 == 0)
+            return v;
+
+        v.gateKeySource = next() < 0.5f ? 1.0f : 0.0f;
+        v.compKeySource = next() < 0.5f ? 1.0f : 0.0f;
+        v.gateKeyHighPass = next() < 0.4f ? 20.0f + 1980.0f * next() * next() : KeyRanges::highPassOff;
+        v.gateKeyLowPass = next() < 0.4f ? 1000.0f + 19000.0f * next() : KeyRanges::lowPassOff;
+        v.compKeyHighPass = next() < 0.4f ? 20.0f + 1980.0f * next() * next() : KeyRanges::highPassOff;
+        v.compKeyLowPass = next() < 0.4f ? 1000.0f + 19000.0f * next() : KeyRanges::lowPassOff;
+        const auto listen = next();
+        v.keyListen = listen < 0.7f ? 0.0f : listen < 0.85f ? 1.0f : 2.0f;
+        return v;
+    }
+
+    /** The strip with a key input against the reference, with settings and
+        key settings changing every few blocks. keyChannels: 0 (none), 1 or 2. */
+    void expectKeyedMatchesReference (std::uint32_t seed, bool stereo, int keyChannels, const std::vector<int>& blockSizes, int forcedOrder)
+    {
+        const auto length = 12000;
+        auto left = programme (length, seed), right = programme (length, seed + 99);
+        const auto keyLeft = programme (length, seed + 7), keyRight = programme (length, seed + 8);
+        auto refLeft = left, refRight = right;
+
+        ChannelStrip strip;
+        reference::ReferenceStrip ref;
+        size_t pos = 0;
+
+        for (int block = 0; pos < (size_t) length; ++block)
+        {
+            if (block % 5 == 0)
+            {
+                auto v = randomSettings (seed * 131u + (std::uint32_t) block, block % 10 == 0);
+
+                if (forcedOrder >= 0)
+                    v.moduleOrder = (float) forcedOrder;
+
+                strip.applyIfChanged (buildKernelSettings (v, 48000.0));
+                ref.apply (strip.getActiveSettings());
+                const auto key = buildKeySettings (randomKeyValues (seed * 17u + (std::uint32_t) block), 48000.0);
+                strip.applyKeySettings (key);
+                ref.applyKey (key);
+            }
+
+            const auto n = std::min ((size_t) blockSizes[(size_t) block % blockSizes.size()], (size_t) length - pos);
+            const auto* kl = keyChannels > 0 ? keyLeft.data() + pos : nullptr;
+            const auto* kr = keyChannels > 1 ? keyRight.data() + pos : nullptr;
+            strip.process (left.data() + pos, stereo ? right.data() + pos : nullptr, kl, kr, (int) n);
+            ref.process (refLeft.data() + pos, stereo ? refRight.data() + pos : nullptr, kl, kr, (int) n);
+            pos += n;
+
+            ASSERT_EQ (strip.getGateGainDb(), ref.gateDb) << "block " << block;
+            ASSERT_EQ (strip.getCompReductionDb(), ref.compDb) << "block " << block;
+            ASSERT_EQ (strip.getGateKeyPeak(), ref.gateKeyPeak) << "block " << block;
+
+            if (strip.getActiveSettings().gateOn != 0)
+            {
+                ASSERT_EQ (strip.isGateOpen(), ref.gateOpen) << "block " << block;
+            }
+        }
+
+        EXPECT_TRUE (bitIdentical (left, refLeft));
+
+        if (stereo)
+            EXPECT_TRUE (bitIdentical (right, refRight));
+    }
+}
+
+TEST (Chain, WithAKeyBitIdenticalToTheReferenceInEveryOrder)
+{
+    for (int order = 0; order < numModuleOrders; ++order)
+        for (const bool stereo : { false, true })
+            for (const int keyChannels : { 0, 1, 2 })
+            {
+                SCOPED_TRACE (::testing::Message() << "order " << order << (stereo ? " stereo" : " mono") << ", key of " << keyChannels);
+                expectKeyedMatchesReference ((std::uint32_t) order * 3u + (std::uint32_t) keyChannels + 1u, stereo, keyChannels, { 512 }, order);
+            }
+}
+
+TEST (Chain, WithAKeyBitIdenticalForEveryBlockShape)
+{
+    const std::vector<std::vector<int>> shapes { { 1 }, { 2, 3 }, { 64 }, { 511, 1, 4096 }, { 17, 333, 1024 }, { 513, 1537 } };
+
+    for (size_t s = 0; s < shapes.size(); ++s)
+        for (const bool stereo : { false, true })
+        {
+            SCOPED_TRACE (::testing::Message() << "shape " << s << (stereo ? " stereo" : " mono"));
+            expectKeyedMatchesReference (2000u + (std::uint32_t) s, stereo, 2, shapes[s], -1);
+        }
+}
+
+TEST (Chain, KeySettingsAtTheirDefaultsLeaveTheOutputAsWithoutAKey)
+{
+    // The same settings and signal with and without a (loud, different) key:
+    // while every key setting is at its default the key is never heard.
+    for (int order = 0; order < numModuleOrders; ++order)
+        for (const bool stereo : { false, true })
+        {
+            SCOPED_TRACE (::testing::Message() << "order " << order << (stereo ? " stereo" : " mono"));
+            auto v = randomSettings ((std::uint32_t) order + 40u, true);
+            v.moduleOrder = (float) order;
+            ChannelStrip withKey, without;
+            withKey.applyIfChanged (buildKernelSettings (v, 48000.0));
+            without.applyIfChanged (buildKernelSettings (v, 48000.0));
+            withKey.applyKeySettings (buildKeySettings (KeyValues {}, 48000.0));
+
+            auto left = programme (9000, 3), right = programme (9000, 4);
+            auto plainLeft = left, plainRight = right;
+            const auto key = programme (9000, 5);
+
+            for (size_t pos = 0; pos < left.size(); pos += 700)
+            {
+                const auto n = (int) std::min ((size_t) 700, left.size() - pos);
+                withKey.process (left.data() + pos, stereo ? right.data() + pos : nullptr, key.data() + pos, key.data() + pos, n);
+                without.process (plainLeft.data() + pos, stereo ? plainRight.data() + pos : nullptr, n);
+                ASSERT_EQ (withKey.getGateGainDb(), without.getGateGainDb());
+                ASSERT_EQ (withKey.getCompReductionDb(), without.getCompReductionDb());
+                ASSERT_EQ (withKey.getInputChannelPeak (1), without.getInputChannelPeak (1));
+                ASSERT_EQ (withKey.getOutputChannelPeak (1), without.getOutputChannelPeak (1));
+            }
+
+            EXPECT_TRUE (bitIdentical (left, plainLeft));
+            EXPECT_TRUE (bitIdentical (right, plainRight));
+        }
+}

@@ -80,7 +80,7 @@ TEST (Parameters, TableOrderIdsNamesRangesDefaultsAndUnits)
 {
     VelornAudioProcessor processor;
     const auto& all = processor.getParameters();
-    ASSERT_EQ (all.size(), 76);
+    ASSERT_EQ (all.size(), 76 + (int) velorn::keyParameterIds.size());
 
     for (int i = 0; i < (int) std::size (expected); ++i)
     {
@@ -103,6 +103,41 @@ TEST (Parameters, TableOrderIdsNamesRangesDefaultsAndUnits)
         EXPECT_EQ (p.getName (100), "Spectrum " + juce::String (i + 1));
         EXPECT_EQ (p.getCategory(), juce::AudioProcessorParameter::analysisMeter);
     }
+
+    // The key input's settings follow the 76, each at the default that
+    // leaves the strip as it sounds without a key input.
+    const struct { const char* id; const char* name; float start, end, defaultValue; const char* text; } key[] {
+        { "gateKeySource", "Gate Key Source", 0.0f, 1.0f, 0.0f, "Internal" },
+        { "gateKeyHighPass", "Gate Key High-Pass", 10.0f, 2000.0f, 10.0f, "Off" },
+        { "gateKeyLowPass", "Gate Key Low-Pass", 1000.0f, 21000.0f, 21000.0f, "Off" },
+        { "compKeySource", "Compressor Key Source", 0.0f, 1.0f, 0.0f, "Internal" },
+        { "compKeyHighPass", "Compressor Key High-Pass", 10.0f, 2000.0f, 10.0f, "Off" },
+        { "compKeyLowPass", "Compressor Key Low-Pass", 1000.0f, 21000.0f, 21000.0f, "Off" },
+        { "keyListen", "Key Listen", 0.0f, 2.0f, 0.0f, "Off" },
+    };
+
+    for (int i = 0; i < (int) std::size (key); ++i)
+    {
+        auto& p = parameterAt (processor, 76 + i);
+        SCOPED_TRACE (key[i].id);
+        EXPECT_EQ (p.getParameterID(), key[i].id);
+        EXPECT_EQ (juce::String (velorn::keyParameterIds[(size_t) i]), key[i].id);
+        EXPECT_EQ (p.getName (100), key[i].name);
+        EXPECT_FLOAT_EQ (p.getNormalisableRange().start, key[i].start);
+        EXPECT_FLOAT_EQ (p.getNormalisableRange().end, key[i].end);
+        EXPECT_FLOAT_EQ (p.convertFrom0to1 (p.getDefaultValue()), key[i].defaultValue);
+        EXPECT_EQ (p.getCurrentValueAsText(), key[i].text);
+        EXPECT_TRUE (p.isAutomatable());
+    }
+
+    // A filter reads its frequency in range, "Off" beyond it, both ways.
+    auto& highPass = *processor.parameters.getParameter ("gateKeyHighPass");
+    auto& lowPass = *processor.parameters.getParameter ("compKeyLowPass");
+    EXPECT_EQ (highPass.getText (highPass.convertTo0to1 (120.0f), 100), "120");
+    EXPECT_EQ (lowPass.getText (lowPass.convertTo0to1 (20000.0f), 100), "20000");
+    EXPECT_EQ (lowPass.getText (lowPass.convertTo0to1 (20500.0f), 100), "Off");
+    EXPECT_FLOAT_EQ (highPass.convertFrom0to1 (highPass.getValueForText ("off")), 10.0f);
+    EXPECT_FLOAT_EQ (highPass.convertFrom0to1 (highPass.getValueForText ("250")), 250.0f);
 }
 
 TEST (Parameters, AutomationAndMeterAttributes)

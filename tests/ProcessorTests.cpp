@@ -10,10 +10,11 @@ using Set = juce::AudioChannelSet;
 TEST (Processor, AcceptsOnlyMonoToMonoAndStereoToStereo)
 {
     VelornAudioProcessor p;
-    auto layout = [] (Set in, Set out)
+    auto layout = [] (Set in, Set out, Set key = Set::disabled())
     {
         juce::AudioProcessor::BusesLayout l;
         l.inputBuses.add (in);
+        l.inputBuses.add (key);
         l.outputBuses.add (out);
         return l;
     };
@@ -24,6 +25,17 @@ TEST (Processor, AcceptsOnlyMonoToMonoAndStereoToStereo)
     EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
     EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::create5point1(), Set::create5point1())));
     EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::disabled(), Set::stereo())));
+
+    // The key input: off (as by default), mono or stereo, beside either main layout.
+    EXPECT_FALSE (p.getBus (true, 1)->isEnabledByDefault());
+    EXPECT_EQ (p.getBus (true, 1)->getName(), "Key");
+
+    for (const auto& main : { Set::mono(), Set::stereo() })
+    {
+        EXPECT_TRUE (p.checkBusesLayoutSupported (layout (main, main, Set::mono())));
+        EXPECT_TRUE (p.checkBusesLayoutSupported (layout (main, main, Set::stereo())));
+        EXPECT_FALSE (p.checkBusesLayoutSupported (layout (main, main, Set::create5point1())));
+    }
 }
 
 TEST (Processor, HostIdentityProgramsTailAndLatency)

@@ -113,7 +113,7 @@ TEST (SavedState, ChunkLayoutIsSingleLineXmlInTheBinaryWrapper)
     EXPECT_FALSE (text.containsAnyOf ("\r\n"));
 
     const auto xml = xmlOf (chunk);
-    EXPECT_EQ (xml->getNumChildElements(), 76);
+    EXPECT_EQ (xml->getNumChildElements(), 76 + (int) velorn::keyParameterIds.size());
     EXPECT_FALSE (xml->hasAttribute ("guiWidth"));
     EXPECT_FALSE (xml->hasAttribute ("guiHeight"));
 
@@ -159,7 +159,7 @@ TEST (SavedState, RootTagIgnoresCaseAndMissingParametersTakeDefaults)
     EXPECT_EQ (xml->getIntAttribute ("guiHeight"), 855);
     EXPECT_EQ (xml->getStringAttribute ("custom"), "kept");
     EXPECT_EQ (paramValue (*xml, "unknownThing"), "1");
-    EXPECT_EQ (xml->getNumChildElements(), 77);
+    EXPECT_EQ (xml->getNumChildElements(), 77 + (int) velorn::keyParameterIds.size());
 
     // Root attributes keep their insertion order.
     EXPECT_EQ (xml->getAttributeName (0), "guiWidth");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../dsp/KeySettings.h"
 #include "../dsp/SettingValues.h"
 
 #include <array>
@@ -75,6 +76,28 @@ inline constexpr std::array<SettingField, 45> settingFields { {
     { "compAutoGain", &SettingValues::compAutoGain },
     { "outputGain", &SettingValues::outputGain },
     { "bypass", &SettingValues::bypass },
+} };
+
+/** The key input's settings, which hosts list after the meters. While each
+    is at its default the strip sounds as it does without a key input. */
+inline constexpr std::array<const char*, 7> keyParameterIds {
+    "gateKeySource", "gateKeyHighPass", "gateKeyLowPass", "compKeySource", "compKeyHighPass", "compKeyLowPass", "keyListen"
+};
+
+struct KeyField
+{
+    const char* id;
+    float KeyValues::* member;
+};
+
+inline constexpr std::array<KeyField, 7> keyFields { {
+    { "gateKeySource", &KeyValues::gateKeySource },
+    { "gateKeyHighPass", &KeyValues::gateKeyHighPass },
+    { "gateKeyLowPass", &KeyValues::gateKeyLowPass },
+    { "compKeySource", &KeyValues::compKeySource },
+    { "compKeyHighPass", &KeyValues::compKeyHighPass },
+    { "compKeyLowPass", &KeyValues::compKeyLowPass },
+    { "keyListen", &KeyValues::keyListen },
 } };
 
 } // namespace velorn

@@ -29,6 +29,29 @@ namespace
         return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, parameterVersion }, name, defaultValue);
     }
 
+    /** A key filter's frequency, "Off" at the end of its range where the
+        filter is off (the default). */
+    std::unique_ptr<juce::AudioParameterFloat> keyFilterParameter (const juce::String& id, const juce::String& name, bool highPass)
+    {
+        namespace K = velorn::KeyRanges;
+        const auto range = highPass ? juce::NormalisableRange<float> (K::highPassOff, K::highPassHighest, 1.0f, 0.3f)
+                                    : juce::NormalisableRange<float> (K::lowPassLowest, K::lowPassOff, 1.0f, 0.4f);
+        const auto isOn = [highPass] (float hz) { return highPass ? K::highPassIsOn (hz) : K::lowPassIsOn (hz); };
+
+        return std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { id, parameterVersion }, name, range, highPass ? K::highPassOff : K::lowPassOff,
+            juce::AudioParameterFloatAttributes()
+                .withLabel ("Hz")
+                .withStringFromValueFunction ([isOn] (float hz, int) { return isOn (hz) ? juce::String (juce::roundToInt (hz)) : juce::String ("Off"); })
+                .withValueFromStringFunction ([highPass] (const juce::String& text)
+                {
+                    if (text.trim().equalsIgnoreCase ("off"))
+                        return highPass ? K::highPassOff : K::lowPassOff;
+
+                    return text.getFloatValue();
+                }));
+    }
+
     juce::NormalisableRange<float> range (float start, float end, float interval, float skew)
     {
         return { start, end, interval, skew };
@@ -106,6 +129,20 @@ juce::AudioProcessorValueTreeState::ParameterLayout VelornAudioProcessor::create
     for (int i = 0; i < velorn::numSpectrumMeters; ++i)
         layout.add (meterParameter (("spectrumMeter" + juce::String (i)).toRawUTF8(),
                                     ("Spectrum " + juce::String (i + 1)).toRawUTF8(), 1.0f, Category::analysisMeter));
+
+    // The key input's settings: what the gate's and the compressor's
+    // detectors hear, and listening to it.
+    for (const auto* module : { "gate", "comp" })
+    {
+        const juce::String id (module), name (id == "gate" ? "Gate" : "Compressor");
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id + "KeySource", parameterVersion },
+                                                                  name + " Key Source", juce::StringArray { "Internal", "External" }, 0));
+        layout.add (keyFilterParameter (id + "KeyHighPass", name + " Key High-Pass", true));
+        layout.add (keyFilterParameter (id + "KeyLowPass", name + " Key Low-Pass", false));
+    }
+
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "keyListen", parameterVersion },
+                                                              "Key Listen", juce::StringArray { "Off", "Gate", "Compressor" }, 0));
 
     return layout;
 }

@@ -8,16 +8,26 @@
 VelornAudioProcessor::VelornAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                                .withInput ("Key", juce::AudioChannelSet::stereo(), false)),
       parameters (*this, nullptr, "VelornState", createParameterLayout())
 {
     for (const auto* id : velorn::settingParameterIds)
+        parameters.addParameterListener (id, this);
+
+    for (const auto* id : velorn::keyParameterIds)
         parameters.addParameterListener (id, this);
 
     for (size_t i = 0; i < velorn::settingFields.size(); ++i)
     {
         settingValueSources[i] = parameters.getRawParameterValue (velorn::settingFields[i].id);
         jassert (settingValueSources[i] != nullptr);
+    }
+
+    for (size_t i = 0; i < velorn::keyFields.size(); ++i)
+    {
+        keyValueSources[i] = parameters.getRawParameterValue (velorn::keyFields[i].id);
+        jassert (keyValueSources[i] != nullptr);
     }
 
     gainReductionMeter = parameters.getParameter ("gainReductionMeter");
@@ -42,6 +52,9 @@ VelornAudioProcessor::~VelornAudioProcessor()
 {
     for (const auto* id : velorn::settingParameterIds)
         parameters.removeParameterListener (id, this);
+
+    for (const auto* id : velorn::keyParameterIds)
+        parameters.removeParameterListener (id, this);
 }
 
 const juce::String VelornAudioProcessor::getName() const { return "Velorn"; }
@@ -61,15 +74,20 @@ void VelornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
+    const auto mainInputs = getMainBusNumInputChannels();
 
     if (! buffer.hasBeenCleared())
-        for (auto channel = getTotalNumInputChannels(); channel < juce::jmin (getTotalNumOutputChannels(), numChannels); ++channel)
-            buffer.clear (channel, 0, numSamples);
+        for (auto channel = mainInputs; channel < juce::jmin (getMainBusNumOutputChannels(), numChannels); ++channel)
+            if (! isKeyChannel (channel))
+                buffer.clear (channel, 0, numSamples);
 
-    const auto usedChannels = juce::jmin (numChannels, 2);
+    const auto usedChannels = juce::jmin (numChannels, getMainBusNumOutputChannels(), 2);
 
     if (settingsDirty.exchange (false))
+    {
         rebuildPendingSettings();
+        strip.applyKeySettings (pendingKeySettings);
+    }
 
     const auto settings = pendingSettings;
     const auto feedingSpectrum = usedChannels > 0 && spectrumConsumers.load() > 0;
@@ -80,12 +98,52 @@ void VelornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (usedChannels == 0)
         return;
 
+    // The key input's channels, when a host has connected it: a mono key
+    // feeds both detector channels, no key at all is silence.
+    const float* keyLeft = nullptr;
+    const float* keyRight = nullptr;
+
+    if (const auto keyChannels = getKeyChannelCount(); keyChannels > 0)
+    {
+        const auto first = getChannelIndexInProcessBlockBuffer (true, keyBusIndex, 0);
+
+        if (first + keyChannels <= numChannels)
+        {
+            keyLeft = buffer.getReadPointer (first);
+            keyRight = keyChannels > 1 ? buffer.getReadPointer (first + 1) : nullptr;
+        }
+    }
+
     auto* left = buffer.getWritePointer (0);
     auto* right = usedChannels == 2 ? buffer.getWritePointer (1) : nullptr;
-    strip.process (left, right, numSamples);
+    strip.process (left, right, keyLeft, keyRight, numSamples);
 
-    publishBlock (numSamples, usedChannels,
-                  feedingSpectrum ? spectrumInputPeak : scopeInputPeakFromSignalPath (numSamples, settings));
+    // The gate scope shows what the gate's detector heard: the key, when it
+    // listens to the key input.
+    const auto scopeInputPeak = strip.getKeySettings().gate.external ? strip.getGateKeyPeak()
+                              : feedingSpectrum                       ? spectrumInputPeak
+                                                                      : scopeInputPeakFromSignalPath (numSamples, settings);
+    publishBlock (numSamples, usedChannels, scopeInputPeak);
+}
+
+int VelornAudioProcessor::getKeyChannelCount() const noexcept
+{
+    if (getBusCount (true) <= keyBusIndex)
+        return 0;
+
+    const auto* bus = getBus (true, keyBusIndex);
+    return bus != nullptr && bus->isEnabled() ? bus->getNumberOfChannels() : 0;
+}
+
+bool VelornAudioProcessor::isKeyChannel (int channel) const noexcept
+{
+    const auto keyChannels = getKeyChannelCount();
+
+    if (keyChannels == 0)
+        return false;
+
+    const auto first = getChannelIndexInProcessBlockBuffer (true, keyBusIndex, 0);
+    return channel >= first && channel < first + keyChannels;
 }
 
 void VelornAudioProcessor::rebuildPendingSettings() noexcept
@@ -96,6 +154,13 @@ void VelornAudioProcessor::rebuildPendingSettings() noexcept
         values.*(velorn::settingFields[i].member) = settingValueSources[i]->load (std::memory_order_relaxed);
 
     pendingSettings = velorn::buildKernelSettings (values, preparedSampleRate);
+
+    velorn::KeyValues keyValues;
+
+    for (size_t i = 0; i < velorn::keyFields.size(); ++i)
+        keyValues.*(velorn::keyFields[i].member) = keyValueSources[i]->load (std::memory_order_relaxed);
+
+    pendingKeySettings = velorn::buildKeySettings (keyValues, preparedSampleRate);
 }
 
 double VelornAudioProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -137,6 +202,15 @@ bool VelornAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
     if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
         return false;
+
+    // The key input may be off, mono or stereo, whatever the main buses are.
+    if (layouts.inputBuses.size() > keyBusIndex)
+    {
+        const auto key = layouts.getChannelSet (true, keyBusIndex);
+
+        if (! key.isDisabled() && key != juce::AudioChannelSet::mono() && key != juce::AudioChannelSet::stereo())
+            return false;
+    }
 
     return layouts.getMainInputChannelSet() == out;
 }

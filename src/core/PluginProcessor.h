@@ -92,15 +92,22 @@ private:
                         const velorn::KernelSettings& settings) noexcept;
     float scopeInputPeakFromSignalPath (int numSamples, const velorn::KernelSettings& settings) const noexcept;
     void publishBlock (int numSamples, int usedChannels, float scopeInputPeak) noexcept;
+    /** The key input's channels in this block: 0 while a host has not connected it. */
+    int getKeyChannelCount() const noexcept;
+    bool isKeyChannel (int channel) const noexcept;
+
+    static constexpr int keyBusIndex = 1;
 
     velorn::ChannelStrip strip;
     velorn::KernelSettings pendingSettings {};
+    velorn::KeySettings pendingKeySettings {};
     std::atomic<bool> settingsDirty { true };
     double preparedSampleRate = 44100.0;
     bool spectrumDisplayActive = false;
 
     /** Plain values of the sound-shaping parameters, resolved once. */
     std::array<std::atomic<float>*, velorn::settingFields.size()> settingValueSources {};
+    std::array<std::atomic<float>*, velorn::keyFields.size()> keyValueSources {};
     juce::RangedAudioParameter* gainReductionMeter = nullptr;
     juce::RangedAudioParameter* outputMeter = nullptr;
     juce::RangedAudioParameter* gateOpenMeter = nullptr;

@@ -117,6 +117,31 @@ void ChannelStrip::reset() noexcept
     moduleChainLength = 0;
     activeBandCount = 0;
     moduleSlots = { 0, 1, 2, 3 };
+
+    gateKeyState = {};
+    compKeyState = {};
+    gateKeyPeak = 0.0f;
+}
+
+void ChannelStrip::applyKeySettings (const KeySettings& settings) noexcept
+{
+    // A filter that comes on starts from rest, not from where it stood when
+    // it was last used.
+    const auto restart = [] (const KeyPath& before, const KeyPath& after, std::array<KeyFilterState, 2>& states)
+    {
+        for (auto& state : states)
+        {
+            if (after.highPassOn && ! before.highPassOn)
+                state.highPass = {};
+
+            if (after.lowPassOn && ! before.lowPassOn)
+                state.lowPass = {};
+        }
+    };
+
+    restart (keySettings.gate, settings.gate, gateKeyState);
+    restart (keySettings.compressor, settings.compressor, compKeyState);
+    keySettings = settings;
 }
 
 bool ChannelStrip::applyIfChanged (const KernelSettings& r) noexcept
@@ -195,10 +220,166 @@ bool ChannelStrip::applyIfChanged (const KernelSettings& r) noexcept
     return true;
 }
 
+void ChannelStrip::process (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept
+{
+    if (keySettings.isActive() && activeSettings.bypass == 0)
+        processKeyed (left, right, keyLeft, keyRight, numSamples);
+    else
+        process (left, right, numSamples);
+}
+
+bool ChannelStrip::isInChain (int slot) const noexcept
+{
+    for (int i = 0; i < moduleChainLength; ++i)
+        if (moduleChain[(size_t) i] == slot)
+            return true;
+
+    return false;
+}
+
+void ChannelStrip::processKeyed (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    blockMinCompGain = 1.0f;
+    blockMinGateGain = 1.0f;
+    blockInputPeak = 0.0f;
+    blockOutputPeak = 0.0f;
+    gateKeyPeak = 0.0f;
+    std::array<float, 2> inputPeaks {}, outputPeaks {};
+
+    // The detectors' signals are worked out a chunk at a time; every module
+    // carries its state from one chunk to the next, so the result does not
+    // depend on where the chunks end.
+    for (int start = 0; start < numSamples; start += keyChunk)
+    {
+        const auto n = std::min (keyChunk, numSamples - start);
+        processKeyedChunk (left + start, right != nullptr ? right + start : nullptr,
+                           keyLeft != nullptr ? keyLeft + start : nullptr,
+                           keyRight != nullptr ? keyRight + start : nullptr, n);
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            inputPeaks[c] = std::max (inputPeaks[c], inputChannelPeak[c]);
+            outputPeaks[c] = std::max (outputPeaks[c], outputChannelPeak[c]);
+        }
+    }
+
+    inputChannelPeak = inputPeaks;
+    outputChannelPeak = outputPeaks;
+    blockGateGainDb = activeSettings.gateOn != 0 ? fastGainToDb (std::max (blockMinGateGain, minimumLevel)) : 0.0f;
+    blockCompReductionDb = activeSettings.compressorOn != 0 ? fastGainToDb (std::max (blockMinCompGain, minimumLevel)) : 0.0f;
+
+    resetNonFiniteStates();
+}
+
+void ChannelStrip::processKeyedChunk (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept
+{
+    runInputStage (left, 0, numSamples);
+    inputChannelPeak[1] = inputChannelPeak[0];
+
+    if (right != nullptr)
+        runInputStage (right, 1, numSamples);
+
+    const auto listen = keySettings.listen;
+    float* gateDetectorRight = right != nullptr ? gateDetector[1].data() : nullptr;
+    float* compDetectorRight = right != nullptr ? compDetector[1].data() : nullptr;
+
+    // Every slot in its order, so that a key can be listened to at its
+    // module's place even while the module is off.
+    for (const auto slot : moduleSlots)
+    {
+        if (slot == gate)
+        {
+            const auto running = isInChain (gate);
+            const auto listening = listen == KeyListen::gate;
+
+            if (! running && ! listening)
+                continue;
+
+            makeDetectorSignal (keySettings.gate, gateKeyState, { left, right, keyLeft, keyRight },
+                                gateDetector[0].data(), gateDetectorRight, numSamples);
+
+            if (keySettings.gate.external)
+            {
+                gateKeyPeak = peakOf (gateDetector[0].data(), numSamples, gateKeyPeak);
+
+                if (gateDetectorRight != nullptr)
+                    gateKeyPeak = peakOf (gateDetectorRight, numSamples, gateKeyPeak);
+            }
+
+            if (listening)
+                for (size_t c = 0; c < (right != nullptr ? 2u : 1u); ++c)
+                    std::copy (gateDetector[c].data(), gateDetector[c].data() + numSamples, listened[c].data());
+
+            if (running)
+            {
+                const GateParameters parameters { gateThresholdLinear, activeSettings.gateRange, activeSettings.gateAttackCoef,
+                                                  activeSettings.gateReleaseCoef, activeSettings.gateDetectorCoef };
+                const auto result = processGate (parameters, channelState, left, right, gateDetector[0].data(), gateDetectorRight, numSamples);
+                blockMinGateGain = std::min (blockMinGateGain, result.minimumGain);
+                gateOpenState = result.openAtEnd ? 1 : 0;
+            }
+        }
+        else if (slot == eq)
+        {
+            if (isInChain (eq))
+                eqSections.process (left, right, channelState, numSamples);
+        }
+        else if (slot == compressor)
+        {
+            const auto running = isInChain (compressor);
+            const auto listening = listen == KeyListen::compressor;
+
+            if (! running && ! listening)
+                continue;
+
+            makeDetectorSignal (keySettings.compressor, compKeyState, { left, right, keyLeft, keyRight },
+                                compDetector[0].data(), compDetectorRight, numSamples);
+
+            if (listening)
+                for (size_t c = 0; c < (right != nullptr ? 2u : 1u); ++c)
+                    std::copy (compDetector[c].data(), compDetector[c].data() + numSamples, listened[c].data());
+
+            if (running)
+            {
+                const CompressorParameters parameters { activeSettings.compThresholdDb, activeSettings.compRatio,
+                                                        activeSettings.compAttackCoef, activeSettings.compReleaseCoef,
+                                                        activeSettings.makeupGain };
+                blockMinCompGain = std::min (blockMinCompGain, processCompressor (parameters, compressorState, left, right,
+                                                                                  compDetector[0].data(), compDetectorRight, numSamples));
+            }
+        }
+    }
+
+    // Listening replaces the output with the key as the detector hears it.
+    if (listen != KeyListen::off)
+    {
+        std::copy (listened[0].data(), listened[0].data() + numSamples, left);
+
+        if (right != nullptr)
+            std::copy (listened[1].data(), listened[1].data() + numSamples, right);
+
+        outputChannelPeak[0] = peakOf (left, numSamples, 0.0f);
+        outputChannelPeak[1] = right != nullptr ? peakOf (right, numSamples, 0.0f) : outputChannelPeak[0];
+        blockOutputPeak = std::max ({ blockOutputPeak, outputChannelPeak[0], outputChannelPeak[1] });
+        return;
+    }
+
+    runOutputStage (left, 0, numSamples);
+    outputChannelPeak[1] = outputChannelPeak[0];
+
+    if (right != nullptr)
+        runOutputStage (right, 1, numSamples);
+}
+
 void ChannelStrip::process (float* left, float* right, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
+
+    gateKeyPeak = 0.0f;
 
     blockMinCompGain = 1.0f;
     blockMinGateGain = 1.0f;
@@ -325,6 +506,11 @@ void ChannelStrip::resetNonFiniteStates() noexcept
 
     if (! (isFinite (compressorState.compGain) && isFinite (compressorState.makeupGainSmoothed)))
         compressorState = CompressorState {};
+
+    for (auto* states : { &gateKeyState, &compKeyState })
+        for (auto& state : *states)
+            if (! state.isFinite())
+                state = KeyFilterState {};
 }
 
 } // namespace velorn

@@ -2,6 +2,8 @@
 
 #include "ChannelState.h"
 #include "Compressor.h"
+#include "KeyFilter.h"
+#include "KeySettings.h"
 #include "KernelSettings.h"
 #include "ModuleOrder.h"
 #include "SectionCascade.h"
@@ -28,9 +30,24 @@ public:
         applied one and verifies. Returns whether it was applied. */
     bool applyIfChanged (const KernelSettings& record) noexcept;
 
+    /** Applies the key settings: what the gate's and the compressor's
+        detectors hear, and which key, if any, is listened to. */
+    void applyKeySettings (const KeySettings& settings) noexcept;
+
     /** Processes one block in place. right is nullptr for a mono buffer.
         A block of zero samples leaves every result as it was. */
     void process (float* left, float* right, int numSamples) noexcept;
+
+    /** process() with a key input: keyLeft is nullptr when there is none
+        (the key is silence), keyRight when the key is mono. While every key
+        setting is at its default the key is not read, and the result is
+        process()'s, bit for bit. */
+    void process (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept;
+
+    const KeySettings& getKeySettings() const noexcept          { return keySettings; }
+    /** The largest |sample| the gate's detector heard from the key input over
+        the latest block; 0 while the gate listens to its own input. */
+    float getGateKeyPeak() const noexcept                      { return gateKeyPeak; }
 
     const KernelSettings& getActiveSettings() const noexcept   { return activeSettings; }
     const ChannelState& getChannelState (int channel) const noexcept { return channelState[(size_t) channel]; }
@@ -60,6 +77,9 @@ private:
     void runGate (float* left, float* right, int numSamples) noexcept;
     void runCompressor (float* left, float* right, int numSamples) noexcept;
     void resetNonFiniteStates() noexcept;
+    void processKeyed (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept;
+    void processKeyedChunk (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept;
+    bool isInChain (int slot) const noexcept;
 
     KernelSettings activeSettings {};
     std::array<ChannelState, 2> channelState {};
@@ -83,6 +103,17 @@ private:
     std::array<float, 2> outputChannelPeak {};
     float blockCompReductionDb = 0.0f;
     float blockGateGainDb = 0.0f;
+
+    // The key: its settings, its filters' states per module and channel, and
+    // the detector signals of one chunk of a block.
+    static constexpr int keyChunk = 512;
+    KeySettings keySettings;
+    std::array<KeyFilterState, 2> gateKeyState {};
+    std::array<KeyFilterState, 2> compKeyState {};
+    std::array<std::array<float, keyChunk>, 2> gateDetector {};
+    std::array<std::array<float, keyChunk>, 2> compDetector {};
+    std::array<std::array<float, keyChunk>, 2> listened {};
+    float gateKeyPeak = 0.0f;
 };
 
 } // namespace velorn

@@ -108,7 +108,8 @@ namespace
         The state lives in local variables, which the stores of compressed
         samples cannot alias, so it stays in registers. */
     template <int channels>
-    float run (const CompressorParameters& comp, CompressorState& state, float* left, float* right, int numSamples) noexcept
+    float run (const CompressorParameters& comp, CompressorState& state, float* left, float* right,
+               const float* detectorLeft, const float* detectorRight, int numSamples) noexcept
     {
         const GainComputer computer { comp.thresholdDb, comp.ratio };
         const auto attack = comp.attackCoef, release = comp.releaseCoef;
@@ -123,18 +124,20 @@ namespace
         alignas (16) float gains[chunkSize];   // the gains to apply, make-up included
         float* l = left;
         float* r = right;
+        const float* dl = detectorLeft;
+        const float* dr = detectorRight;
 
         auto peakOf = [&] (int i)
         {
-            return channels == 2 ? std::max (std::abs (l[i]), std::abs (r[i])) : std::abs (l[i]);
+            return channels == 2 ? std::max (std::abs (dl[i]), std::abs (dr[i])) : std::abs (dl[i]);
         };
 
         auto levels = [&] (int i)
         {
-            auto peak = abs4 (load4 (l + i));
+            auto peak = abs4 (load4 (dl + i));
 
             if constexpr (channels == 2)
-                peak = max4 (peak, abs4 (load4 (r + i)));
+                peak = max4 (peak, abs4 (load4 (dr + i)));
 
             store4 (work + i, GainComputer::levelOf (peak));
         };
@@ -187,6 +190,8 @@ namespace
             const auto n = std::min (chunkSize, numSamples - start);
             l = left + start;
             r = channels == 2 ? right + start : nullptr;
+            dl = detectorLeft + start;
+            dr = channels == 2 ? detectorRight + start : nullptr;
 
             glide = MakeupGlide (makeup, makeupTarget);
 
@@ -234,9 +239,19 @@ float processCompressor (const CompressorParameters& comp, CompressorState& stat
                          float* left, float* right, int numSamples) noexcept
 {
     if (right == nullptr)
-        return run<1> (comp, state, left, right, numSamples);
+        return run<1> (comp, state, left, right, left, right, numSamples);
 
-    return run<2> (comp, state, left, right, numSamples);
+    return run<2> (comp, state, left, right, left, right, numSamples);
+}
+
+float processCompressor (const CompressorParameters& comp, CompressorState& state,
+                         float* left, float* right, const float* detectorLeft, const float* detectorRight,
+                         int numSamples) noexcept
+{
+    if (right == nullptr)
+        return run<1> (comp, state, left, right, detectorLeft, nullptr, numSamples);
+
+    return run<2> (comp, state, left, right, detectorLeft, detectorRight, numSamples);
 }
 
 } // namespace velorn

@@ -26,4 +26,11 @@ struct CompressorState
 float processCompressor (const CompressorParameters& comp, CompressorState& state,
                          float* left, float* right, int numSamples) noexcept;
 
+/** processCompressor with a detector that hears other signals than the
+    compressed ones: the peak of detectorLeft and detectorRight (the key),
+    sample for sample. detectorRight is nullptr when right is. */
+float processCompressor (const CompressorParameters& comp, CompressorState& state,
+                         float* left, float* right, const float* detectorLeft, const float* detectorRight,
+                         int numSamples) noexcept;
+
 } // namespace velorn

@@ -34,9 +34,12 @@ namespace
         {
         }
 
-        float next (float s) noexcept
+        float next (float s) noexcept { return next (s, s); }
+
+        /** Gates s by what the detector hears at the same sample, d. */
+        float next (float s, float d) noexcept
         {
-            const auto a = std::abs (s);
+            const auto a = std::abs (d);
             e = a > e ? a : a * detectorInput + e * gate.detectorCoef;
             const auto open = e >= gate.thresholdLinear;
             target = open ? 1.0f : gate.range;
@@ -89,6 +92,34 @@ GateBlockResult processGate (const GateParameters& gate, std::array<ChannelState
     {
         left[i] = l.next (left[i]);
         right[i] = r.next (right[i]);
+    }
+
+    l.store (channels[0]);
+    r.store (channels[1]);
+    return { std::min (l.minimumGain, r.minimumGain), l.target >= openTarget || r.target >= openTarget };
+}
+
+GateBlockResult processGate (const GateParameters& gate, std::array<ChannelState, 2>& channels,
+                             float* left, float* right, const float* detectorLeft, const float* detectorRight,
+                             int numSamples) noexcept
+{
+    GateChannel l (gate, channels[0]);
+
+    if (right == nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            left[i] = l.next (left[i], detectorLeft[i]);
+
+        l.store (channels[0]);
+        return { l.minimumGain, l.target >= openTarget };
+    }
+
+    GateChannel r (gate, channels[1]);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = l.next (left[i], detectorLeft[i]);
+        right[i] = r.next (right[i], detectorRight[i]);
     }
 
     l.store (channels[0]);

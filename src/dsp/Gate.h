@@ -29,6 +29,12 @@ struct GateBlockResult
 GateBlockResult processGate (const GateParameters& gate, std::array<ChannelState, 2>& channels,
                              float* left, float* right, int numSamples) noexcept;
 
+/** processGate with a detector that hears other signals than the gated
+    ones: detectorLeft and detectorRight (the key), sample for sample. */
+GateBlockResult processGate (const GateParameters& gate, std::array<ChannelState, 2>& channels,
+                             float* left, float* right, const float* detectorLeft, const float* detectorRight,
+                             int numSamples) noexcept;
+
 /** The linear threshold the detector is compared with, from the threshold in dB. */
 float gateThresholdToLinear (float thresholdDb) noexcept;
 
