@@ -536,7 +536,8 @@ TEST (ArdourSession, ExportsMatchVelornAndSettingsSurviveAReload)
     };
 
     const auto before = values (recorded), after = values (afterReload);
-    EXPECT_EQ (before.size(), velorn::settingParameterIds.size() - 1) << "every setting but the analyser flag, which hosts do not automate";
+    EXPECT_EQ (before.size(), velorn::settingParameterIds.size() - 1 + velorn::keyParameterIds.size())
+        << "every setting but the analyser flag, which hosts do not automate";
     ASSERT_EQ (after.size(), before.size());
 
     for (const auto& [index, value] : before)
@@ -548,7 +549,10 @@ TEST (ArdourSession, ExportsMatchVelornAndSettingsSurviveAReload)
     VelornAudioProcessor restored;
     restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
-    for (const auto* id : velorn::settingParameterIds)
+    std::vector<const char*> everySetting (velorn::settingParameterIds.begin(), velorn::settingParameterIds.end());
+    everySetting.insert (everySetting.end(), velorn::keyParameterIds.begin(), velorn::keyParameterIds.end());
+
+    for (const auto* id : everySetting)
     {
         const auto found = settings.find (id);
         auto* parameter = restored.parameters.getParameter (id);

@@ -54,7 +54,7 @@ TEST_P (GuardedLv2, WritesOnlyInsideTheBuffersItIsGiven)
 
     const auto presets = host.presetUris();
     ASSERT_GE (presets.size(), 25u);
-    ASSERT_EQ (host.writableProperties().size(), velorn::settingParameterIds.size());
+    ASSERT_EQ (host.writableProperties().size(), velorn::settingParameterIds.size() + velorn::keyParameterIds.size());
 
     if (GetParam().withWindow)
     {
@@ -111,6 +111,7 @@ TEST_P (GuardedVst3, WritesOnlyInsideTheBuffersItIsGiven)
 
     juce::AudioProcessor::BusesLayout stereo;
     stereo.inputBuses.add (juce::AudioChannelSet::stereo());
+    stereo.inputBuses.add (juce::AudioChannelSet::disabled());   // the key input, off as hosts load it
     stereo.outputBuses.add (juce::AudioChannelSet::stereo());
     ASSERT_TRUE (plugin->setBusesLayout (stereo));
     plugin->setRateAndBufferSizeDetails (44100.0, maxBlock);

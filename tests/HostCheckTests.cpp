@@ -23,10 +23,12 @@ namespace
     using velorn::test::lv2Uri;
     using velorn::test::vst3Bundle;
 
+    /** Main buses of one layout, and the key input (the second input bus) off. */
     juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& set)
     {
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (set);
+        layout.inputBuses.add (juce::AudioChannelSet::disabled());
         layout.outputBuses.add (set);
         return layout;
     }
@@ -41,14 +43,16 @@ namespace
         return names;
     }
 
-    /** The 76 parameters in order, followed at most by a host-facing bypass. */
+    /** The 83 parameters in order (the 76 and the key input's 7), followed
+        at most by a host-facing program change. */
     void expectSameParametersInOrder (juce::AudioPluginInstance& plugin)
     {
         const auto expected = parameterNames (VelornAudioProcessor());
         auto hosted = parameterNames (plugin);
-        ASSERT_GE (hosted.size(), 76);
-        ASSERT_LE (hosted.size(), 77);
-        hosted.removeRange (76, 1);
+        const auto count = expected.size();
+        ASSERT_GE (hosted.size(), count);
+        ASSERT_LE (hosted.size(), count + 1);
+        hosted.removeRange (count, 1);
         EXPECT_EQ (hosted, expected);
     }
 
@@ -60,6 +64,9 @@ namespace
         juce::StringArray expected;
 
         for (const auto* id : velorn::settingParameterIds)
+            expected.add (processor.parameters.getParameter (id)->getName (100));
+
+        for (const auto* id : velorn::keyParameterIds)
             expected.add (processor.parameters.getParameter (id)->getName (100));
 
         auto hosted = parameterNames (plugin);
@@ -88,7 +95,7 @@ namespace
             const auto input = velorn::test::noiseBuffer (numChannels, 512, 0.5f, 40 + (std::uint32_t) block);
             auto buffer = input;
             juce::MidiBuffer midi;
-            plugin.processBlock (buffer, midi);
+            velorn::test::processMain (plugin, buffer, midi);
             EXPECT_TRUE (velorn::test::buffersIdentical (buffer, input)) << numChannels << " channels, block " << block;
         }
 
@@ -117,7 +124,7 @@ namespace
         for (int b = 0; b < count; ++b)
         {
             buffer = velorn::test::noiseBuffer (2, 256, 0.5f, (std::uint32_t) b);
-            processor.processBlock (buffer, midi);
+            velorn::test::processMain (processor, buffer, midi);
         }
     }
 
@@ -190,7 +197,7 @@ namespace
             juce::AudioBuffer<float> buffer (2, 64);
             buffer.clear();
             juce::MidiBuffer midi;
-            instance.processBlock (buffer, midi);
+            velorn::test::processMain (instance, buffer, midi);
             instance.releaseResources();
         };
 
@@ -215,7 +222,7 @@ namespace
             second->prepareToPlay (rate, 256);
             auto buffer = velorn::test::noiseBuffer (2, 256, 0.5f, 1);
             juce::MidiBuffer midi;
-            second->processBlock (buffer, midi);
+            velorn::test::processMain (*second, buffer, midi);
 
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 256; ++i)
@@ -295,10 +302,10 @@ TEST (HostCheck, Vst3HostsBypassIsVelornsOwn)
     ASSERT_NE (plugin, nullptr) << "could not load " << vst3Bundle();
 
     // One "Bypass": the host's bypass button is Velorn's own setting. The
-    // one parameter after Velorn's 76 is the VST3's program change.
+    // one parameter after Velorn's 83 is the VST3's program change.
     const auto names = parameterNames (*plugin);
-    EXPECT_EQ (names.size(), 77);
-    EXPECT_EQ (names[76], "Program");
+    EXPECT_EQ (names.size(), 84);
+    EXPECT_EQ (names[83], "Program");
     EXPECT_EQ (std::count (names.begin(), names.end(), juce::String ("Bypass")), 1);
     auto* bypass = plugin->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
@@ -315,7 +322,7 @@ TEST (HostCheck, Vst3HostsBypassIsVelornsOwn)
     {
         auto buffer = input;
         juce::MidiBuffer midi;
-        plugin->processBlock (buffer, midi);
+        velorn::test::processMain (*plugin, buffer, midi);
         return buffer;
     };
 
@@ -360,7 +367,7 @@ TEST (HostCheck, Lv2LoadsUnderItsUriWithItsParameters)
     {
         auto buffer = input;
         juce::MidiBuffer midi;
-        plugin->processBlock (buffer, midi);
+        velorn::test::processMain (*plugin, buffer, midi);
 
         if (block > 0)
         {
@@ -435,7 +442,7 @@ TEST (HostCheck, Vst3WindowFlowDragReordersTheProcessing)
         p.prepareToPlay (48000.0, 512);
         auto buffer = input;
         juce::MidiBuffer midi;
-        p.processBlock (buffer, midi);
+        velorn::test::processMain (p, buffer, midi);
         p.releaseResources();
         return buffer;
     };
@@ -469,7 +476,7 @@ TEST (HostCheck, BothFormatsOfferTheFactoryPresetsAsProgramsThatSoundAsBuiltIn)
         {
             buffer = input;
             juce::MidiBuffer midi;
-            processor.processBlock (buffer, midi);
+            velorn::test::processMain (processor, buffer, midi);
         }
 
         processor.releaseResources();
@@ -539,7 +546,7 @@ TEST (HostCheck, Lv2HostSeesEverySettingAfterRestoreAndPreset)
             juce::AudioBuffer<float> buffer (2, 512);
             buffer.clear();
             juce::MidiBuffer midi;
-            plugin.processBlock (buffer, midi);
+            velorn::test::processMain (plugin, buffer, midi);
         }
     };
 
@@ -565,4 +572,100 @@ TEST (HostCheck, Lv2HostSeesEverySettingAfterRestoreAndPreset)
 
     for (const auto* name : { "High Cut", "Low Cut", "Gate", "Gate Threshold", "Low Shelf", "Compressor Ratio", "Module Order" })
         EXPECT_NEAR (after.at (name), broadcast.at (name), 1.0e-6f) << name;
+}
+
+TEST (HostCheck, BothFormatsHearAnExternalKey)
+{
+    // With the key input connected, a key opens the gate for a quiet tone
+    // (which stays shut while the key is silent) and ducks a steady tone.
+    VelornAudioProcessor own;
+    const auto tone = velorn::test::sine (48000, 330.0, 48000.0, 0.01f);
+    const auto loudTone = velorn::test::sine (48000, 220.0, 48000.0, 0.25f);
+    auto keyBursts = velorn::test::noise (48000, 0.5f, 3);
+
+    for (int i = 0; i < 48000; ++i)
+        if ((i / 4800) % 2 == 1)
+            keyBursts[(size_t) i] = 0.0f;
+
+    const auto rmsDb = [] (const juce::AudioBuffer<float>& b, int start, int length)
+    {
+        double sum = 0.0;
+
+        for (int i = start; i < start + length; ++i)
+            sum += (double) b.getSample (0, i) * b.getSample (0, i);
+
+        return 10.0 * std::log10 (sum / length + 1.0e-30);
+    };
+
+    for (const auto& [format, load] : { std::pair { "VST3", &loadVst3 }, std::pair { "LV2", &loadLv2 } })
+    {
+        SCOPED_TRACE (format);
+        const auto isLv2 = juce::String (format) == "LV2";
+
+        // A plain value as the hosted parameter takes it: the VST3 in Velorn's
+        // own normalised range, the LV2 linearly between its minimum and maximum.
+        const auto set = [&] (juce::AudioPluginInstance& plugin, const char* id, float plain)
+        {
+            auto* mine = own.parameters.getParameter (id);
+            auto* hosted = parameterNamed (plugin, mine->getName (100));
+            ASSERT_NE (hosted, nullptr) << id;
+            const auto& range = mine->getNormalisableRange();
+            hosted->setValueNotifyingHost (isLv2 ? (plain - range.start) / (range.end - range.start) : mine->convertTo0to1 (plain));
+        };
+
+        const auto render = [&] (const std::vector<std::pair<const char*, float>>& settings, const std::vector<float>& input, bool keyPlays)
+        {
+            auto plugin = load();
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (juce::AudioChannelSet::stereo());
+            layout.inputBuses.add (juce::AudioChannelSet::stereo());
+            layout.outputBuses.add (juce::AudioChannelSet::stereo());
+            EXPECT_TRUE (plugin->setBusesLayout (layout)) << "the key input connects";
+            plugin->prepareToPlay (48000.0, 480);
+
+            for (const auto& [id, plain] : settings)
+                set (*plugin, id, plain);
+
+            juce::AudioBuffer<float> out (2, (int) input.size());
+            juce::MidiBuffer midi;
+
+            for (int start = 0; start < (int) input.size(); start += 480)
+            {
+                juce::AudioBuffer<float> buffer (4, 480);
+                buffer.clear();
+
+                for (int c = 0; c < 2; ++c)
+                {
+                    buffer.copyFrom (c, 0, input.data() + start, 480);
+
+                    if (keyPlays)
+                        buffer.copyFrom (2 + c, 0, keyBursts.data() + start, 480);
+                }
+
+                plugin->processBlock (buffer, midi);
+                out.copyFrom (0, start, buffer, 0, 0, 480);
+                out.copyFrom (1, start, buffer, 1, 0, 480);
+            }
+
+            plugin->releaseResources();
+            return out;
+        };
+
+        const std::vector<std::pair<const char*, float>> gate { { "gateOn", 1.0f }, { "gateThreshold", -10.0f }, { "gateRelease", 10.0f },
+                                                               { "gateKeySource", 1.0f } };
+        juce::AudioBuffer<float> toneBuffer (1, 48000);
+        toneBuffer.copyFrom (0, 0, tone.data(), 48000);
+        const auto toneDb = rmsDb (toneBuffer, 0, 4800);
+        const auto keyed = render (gate, tone, true);
+        EXPECT_NEAR (rmsDb (keyed, 4800 * 2 + 960, 3000), toneDb, 0.5) << "open while the key plays";
+        EXPECT_LT (rmsDb (keyed, 4800 * 3 + 3600, 1000), toneDb - 20.0) << "shut between";
+        EXPECT_LT (rmsDb (render (gate, tone, false), 4800 * 2 + 960, 3000), toneDb - 40.0) << "shut with a silent key";
+
+        const std::vector<std::pair<const char*, float>> duck { { "compressorOn", 1.0f }, { "compThreshold", -30.0f }, { "compRatio", 10.0f },
+                                                               { "compAutoGain", 0.0f }, { "compRelease", 20.0f }, { "compKeySource", 1.0f } };
+        juce::AudioBuffer<float> loud (1, 48000);
+        loud.copyFrom (0, 0, loudTone.data(), 48000);
+        const auto ducked = render (duck, loudTone, true);
+        EXPECT_LT (rmsDb (ducked, 4800 * 4 + 1200, 3000), rmsDb (loud, 0, 4800) - 10.0) << "ducked under the key";
+    }
 }

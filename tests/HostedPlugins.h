@@ -54,4 +54,29 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadLv2()
     return format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
 }
 
+/** Processes a block of the main signal as a host does: in a buffer as wide
+    as all of the plug-in's buses (the key input, where a format cannot
+    switch it off, gets silence), handing back the main channels. */
+inline void processMain (juce::AudioProcessor& plugin, juce::AudioBuffer<float>& main, juce::MidiBuffer& midi)
+{
+    const auto width = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels(), main.getNumChannels());
+
+    if (width == main.getNumChannels())
+    {
+        plugin.processBlock (main, midi);
+        return;
+    }
+
+    juce::AudioBuffer<float> all (width, main.getNumSamples());
+    all.clear();
+
+    for (int c = 0; c < main.getNumChannels(); ++c)
+        all.copyFrom (c, 0, main, c, 0, main.getNumSamples());
+
+    plugin.processBlock (all, midi);
+
+    for (int c = 0; c < main.getNumChannels(); ++c)
+        main.copyFrom (c, 0, all, c, 0, main.getNumSamples());
+}
+
 } // namespace velorn::test

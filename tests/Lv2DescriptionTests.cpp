@@ -143,7 +143,8 @@ TEST (Lv2Description, HostsSeeTheSettingsWithTheirTypesAndNoMeters)
     const BuiltDescription description;
     ASSERT_TRUE (description.loaded());
 
-    const std::set<std::string> settings (velorn::settingParameterIds.begin(), velorn::settingParameterIds.end());
+    std::set<std::string> settings (velorn::settingParameterIds.begin(), velorn::settingParameterIds.end());
+    settings.insert (velorn::keyParameterIds.begin(), velorn::keyParameterIds.end());
     EXPECT_EQ (description.listed (LV2_PATCH__writable), settings);
     EXPECT_EQ (description.listed (LV2_PATCH__readable), settings);
 
@@ -159,9 +160,8 @@ TEST (Lv2Description, HostsSeeTheSettingsWithTheirTypesAndNoMeters)
         if (settings.count (id) == 0)
             continue;
 
-        const auto expected = dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr ? LV2_ATOM__Bool
-                            : id == "moduleOrder"                                          ? LV2_ATOM__Int
-                                                                                           : LV2_ATOM__Float;
+        // Choices stay floats: JUCE's LV2 hosting truncates an integer's float value.
+        const auto expected = dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr ? LV2_ATOM__Bool : LV2_ATOM__Float;
         EXPECT_EQ (description.range (id), expected) << id;
     }
 
@@ -172,6 +172,10 @@ TEST (Lv2Description, HostsSeeTheSettingsWithTheirTypesAndNoMeters)
     for (const auto& [value, label] : std::map<int, std::string> { { 0, "Gate > EQ > Comp" }, { 6, "Gate > EQ > Comp" },
                                                                    { 14, "EQ > Gate > Comp" }, { 23, "Comp > EQ > Gate" } })
         EXPECT_EQ (points.at (value), label) << value;
+
+    // Every other choice offers its own values with their names.
+    EXPECT_EQ (description.scalePoints ("keyListen"), (std::map<int, std::string> { { 0, "Off" }, { 1, "Gate" }, { 2, "Compressor" } }));
+    EXPECT_EQ (description.scalePoints ("gateKeySource"), (std::map<int, std::string> { { 0, "Internal" }, { 1, "External" } }));
 }
 
 TEST (Lv2Description, RefusesADescriptionOfAnotherShape)

@@ -228,7 +228,7 @@ TEST (RenderTool, ListsEveryParameter)
     juce::StringArray lines;
     lines.addLines (result.output);
     lines.removeEmptyStrings();
-    ASSERT_EQ (lines.size(), 76);
+    ASSERT_EQ (lines.size(), 83);
     EXPECT_TRUE (lines[0].startsWith ("inputGain\tInput Gain\t-24 to 24\tdefault 0\tdB"));
 }
 
@@ -423,4 +423,69 @@ TEST (RenderTool, PresetsByNameByFileAndFromTheUsersFolderInEveryFormat)
     }
 
     EXPECT_TRUE (runRender ({ "--list-presets", "--plugin", VELORN_VST3_BUNDLE }).output.contains ("--list-presets goes alone"));
+}
+
+TEST (RenderTool, KeyFileFeedsTheKeyInputInEveryFormat)
+{
+    RenderFolder dir;
+    const auto input = dir.path ("quiet-tone.wav");
+    const auto keyFile = dir.path ("kick.wav");
+    const auto tone = velorn::test::sine (48000, 330.0, 48000.0, 0.01f);
+    auto kicks = velorn::test::noise (48000, 0.5f, 3);
+
+    for (int i = 0; i < 48000; ++i)
+        if ((i / 4800) % 2 == 1)
+            kicks[(size_t) i] = 0.0f;
+
+    juce::AudioBuffer<float> toneAudio (1, 48000), keyAudio (1, 48000);
+    toneAudio.copyFrom (0, 0, tone.data(), 48000);
+    keyAudio.copyFrom (0, 0, kicks.data(), 48000);
+    writeWav (input, toneAudio, 32);
+    writeWav (keyFile, keyAudio, 32);
+
+    const juce::StringArray gatedByKey { "--key", keyFile, "--set", "gateOn=1", "--set", "gateThreshold=-10",
+                                         "--set", "gateRelease=10", "--set", "gateKeySource=1" };
+    const auto builtIn = dir.path ("built-in.wav");
+    auto args = juce::StringArray { input, builtIn };
+    args.addArray (gatedByKey);
+    const auto result = runRender (args);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    // The tone passes while the key plays and is gated between.
+    const auto out = readWav (builtIn);
+    auto rms = [&] (int start, int length) { return 20.0 * std::log10 (out.getRMSLevel (0, start, length) + 1.0e-12); };
+    EXPECT_NEAR (rms (4800 * 2 + 960, 3000), 20.0 * std::log10 (0.01 / std::sqrt (2.0)), 0.5);
+    EXPECT_LT (rms (4800 * 3 + 3600, 1000), -80.0);
+
+    // The built VST3 and LV2, given the same key, render the same bits.
+    for (const auto* plugin : { VELORN_VST3_BUNDLE, VELORN_LV2_BUNDLE })
+    {
+        const auto hosted = dir.path ("hosted.wav");
+        auto hostedArgs = juce::StringArray { input, hosted, "--plugin", plugin };
+        hostedArgs.addArray (gatedByKey);
+        const auto hostedResult = runRender (hostedArgs);
+        ASSERT_EQ (hostedResult.exitCode, 0) << hostedResult.output;
+        EXPECT_TRUE (velorn::test::buffersIdentical (readWav (hosted), out)) << plugin;
+    }
+
+    // A shorter key is padded with silence, and the tool says so; a key at
+    // another rate is refused.
+    juce::AudioBuffer<float> shortKey (1, 1000);
+    shortKey.clear();
+    writeWav (dir.path ("short.wav"), shortKey, 32);
+    const auto padded = runRender ({ input, dir.path ("padded.wav"), "--key", dir.path ("short.wav") });
+    EXPECT_EQ (padded.exitCode, 0) << padded.output;
+    EXPECT_TRUE (padded.output.contains ("47000 samples shorter")) << padded.output;
+
+    juce::WavAudioFormat wav;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (juce::File (dir.path ("44k.wav"))),
+                                                                              44100.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (keyAudio, 0, 1000);
+    }
+    const auto otherRate = runRender ({ input, dir.path ("refused.wav"), "--key", dir.path ("44k.wav") });
+    EXPECT_NE (otherRate.exitCode, 0);
+    EXPECT_TRUE (otherRate.output.contains ("sample rate")) << otherRate.output;
+    EXPECT_FALSE (juce::File (dir.path ("refused.wav")).exists());
 }

@@ -4,6 +4,8 @@
 #include "dsp/ModuleOrder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -15,11 +17,15 @@ namespace
     constexpr const char* floatRange = "\trdfs:range atom:Float ;";
     constexpr const char* parameterPrefix = "plug:";
 
+    constexpr auto numSettings = settingParameterIds.size() + keyParameterIds.size();
+
     bool isSetting (const std::string& iri)
     {
-        return std::find_if (settingParameterIds.begin(), settingParameterIds.end(),
-                             [&] (const char* id) { return iri == id; }) != settingParameterIds.end();
+        const auto is = [&] (const char* id) { return iri == id; };
+        return std::any_of (settingParameterIds.begin(), settingParameterIds.end(), is)
+            || std::any_of (keyParameterIds.begin(), keyParameterIds.end(), is);
     }
+
 
     std::vector<std::string> splitLines (const std::string& text)
     {
@@ -70,13 +76,59 @@ namespace
         return false;
     }
 
-    /** The module order as an integer enumeration of its 24 values, each
-        labelled with the order it gives. */
-    bool rewriteModuleOrder (std::vector<std::string>& lines)
+    /** The number after a statement's name, e.g. 23 in "\tlv2:maximum 23". */
+    bool numberIn (const std::string& line, double& value)
     {
-        if (! replaceRange (lines, "atom:Int"))
+        const auto space = line.find (' ');
+
+        if (space == std::string::npos)
             return false;
 
+        char* end = nullptr;
+        value = std::strtod (line.c_str() + space + 1, &end);
+        return end != line.c_str() + space + 1;
+    }
+
+    /** A choice's points hold normalised values in the generated description:
+        each becomes the value it stands for, from the minimum to the maximum
+        in whole steps. The range stays atom:Float: JUCE's own LV2 hosting
+        writes an atom:Int by truncating its float value, which would land
+        one step low now and then. */
+    bool rewriteChoice (std::vector<std::string>& lines)
+    {
+        double minimum = 0.0, maximum = 0.0;
+        bool haveMinimum = false, haveMaximum = false;
+
+        for (const auto& line : lines)
+        {
+            if (startsWith (line, "\tlv2:minimum"))
+                haveMinimum = numberIn (line, minimum);
+            else if (startsWith (line, "\tlv2:maximum"))
+                haveMaximum = numberIn (line, maximum);
+        }
+
+        if (! haveMinimum || ! haveMaximum)
+            return false;
+
+        for (auto& line : lines)
+        {
+            const auto at = line.find ("rdf:value ");
+            double normalised = 0.0;
+
+            if (at == std::string::npos || ! numberIn (line.substr (at), normalised))
+                continue;
+
+            const auto value = (long) std::lround (minimum + normalised * (maximum - minimum));
+            line = line.substr (0, at) + "rdf:value " + std::to_string (value) + " ;";
+        }
+
+        return true;
+    }
+
+    /** The module order as an enumeration of its 24 whole values, each
+        labelled with the order it gives (in atom:Float, as every choice). */
+    bool rewriteModuleOrder (std::vector<std::string>& lines)
+    {
         const auto maximum = std::find_if (lines.begin(), lines.end(), [] (const std::string& line) { return startsWith (line, "\tlv2:maximum"); });
 
         if (maximum == lines.end())
@@ -137,10 +189,53 @@ std::string moduleOrderLabel (int moduleOrder)
     return label;
 }
 
+namespace
+{
+    /** The symbol of the port group named "Key": the key input's ports. */
+    std::string keyGroupOf (const std::string& dspTtl)
+    {
+        const auto named = dspTtl.find ("\tlv2:name \"Key\" ;");
+        const auto start = named == std::string::npos ? std::string::npos : dspTtl.rfind ("\n\n", named);
+
+        if (start == std::string::npos || dspTtl.compare (start + 2, std::string (parameterPrefix).size(), parameterPrefix) != 0)
+            return {};
+
+        const auto nameStart = start + 2 + std::string (parameterPrefix).size();
+        return dspTtl.substr (nameStart, dspTtl.find ('\n', nameStart) - nameStart);
+    }
+
+    /** The key input's ports must be connected: JUCE's LV2 wrapper reads
+        every input port it has, and one a host leaves unconnected (as it may
+        an optional one) would be read through a null pointer. They are marked
+        as the side-chain inputs they are instead. */
+    int markKeyPorts (std::vector<std::string>& lines, const std::string& keyGroup)
+    {
+        int marked = 0;
+        bool inKeyPort = false;
+
+        for (auto& line : lines)
+        {
+            if (line.find ("pg:group plug:" + keyGroup + " ;") != std::string::npos)
+                inKeyPort = true;
+            else if (line.find (']') != std::string::npos)
+                inKeyPort = false;
+            else if (inKeyPort && line == "\t\tlv2:portProperty lv2:connectionOptional ;")
+            {
+                line = "\t\tlv2:portProperty lv2:isSideChain ;";
+                ++marked;
+            }
+        }
+
+        return marked;
+    }
+}
+
 Lv2MetadataResult rewriteLv2Description (const std::string& dspTtl)
 {
     std::string result;
-    int switches = 0, settingsFound = 0, listsFiltered = 0;
+    const auto keyGroup = keyGroupOf (dspTtl);
+    int keyPorts = 0;
+    int switches = 0, choices = 0, settingsFound = 0, listsFiltered = 0;
     bool moduleOrderFound = false;
 
     for (std::size_t start = 0; start < dspTtl.size();)
@@ -172,7 +267,17 @@ Lv2MetadataResult rewriteLv2Description (const std::string& dspTtl)
 
                 ++switches;
             }
+            else if (std::any_of (lines.begin(), lines.end(), [] (const std::string& line) { return line.find ("lv2:enumeration") != std::string::npos; }))
+            {
+                if (! rewriteChoice (lines))
+                    return { {}, "the description of \"" + iri + "\" has no range, minimum or maximum" };
+
+                ++choices;
+            }
         }
+
+        if (! keyGroup.empty())
+            keyPorts += markKeyPorts (lines, keyGroup);
 
         std::vector<std::string> rewritten;
 
@@ -193,10 +298,11 @@ Lv2MetadataResult rewriteLv2Description (const std::string& dspTtl)
         result += joinLines (rewritten);
     }
 
-    if (settingsFound != (int) settingParameterIds.size() || ! moduleOrderFound || switches == 0 || listsFiltered != 2)
+    if (settingsFound != (int) numSettings || ! moduleOrderFound || switches == 0 || choices == 0 || listsFiltered != 2 || keyPorts != 2)
         return { {}, "the description does not have the expected shape: " + std::to_string (settingsFound) + " of "
-                         + std::to_string (settingParameterIds.size()) + " settings, " + std::to_string (switches) + " switches, "
-                         + (moduleOrderFound ? "" : "no module order, ") + std::to_string (listsFiltered) + " property lists" };
+                         + std::to_string (numSettings) + " settings, " + std::to_string (switches) + " switches, "
+                         + std::to_string (choices) + " choices, " + (moduleOrderFound ? "" : "no module order, ")
+                         + std::to_string (listsFiltered) + " property lists, " + std::to_string (keyPorts) + " key ports" };
 
     return { result, {} };
 }

@@ -11,6 +11,7 @@
 #include "WindowSnapshot.h"
 
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 using namespace velorn::render;
@@ -73,6 +74,21 @@ namespace
             throw RenderError ("preset folder does not exist: " + options.savePresetFile.getParentDirectory().getFullPathName().toStdString());
 
         auto audio = options.demo ? makeDemoSignal() : readAudioFile (options.input);
+        std::optional<AudioData> key;
+
+        if (options.keyFile != juce::File())
+        {
+            if (options.keyFile == options.output)
+                throw RenderError ("the output would overwrite the key: " + options.keyFile.getFullPathName().toStdString());
+
+            juce::int64 padded = 0;
+            key = fitKeyToInput (readAudioFile (options.keyFile), audio, padded);
+
+            if (padded > 0)
+                std::cerr << "velorn-render: the key is " << padded << " samples shorter than the input; it is padded with silence\n";
+        }
+
+        configureBuses (host.getProcessor(), audio.samples.getNumChannels(), key.has_value() ? key->samples.getNumChannels() : 0);
 
         if (options.stateFile != juce::File())
             host.loadState (options.stateFile);
@@ -115,7 +131,8 @@ namespace
             window = std::make_unique<WindowSnapshot> (*host.getBuiltIn(), options.snapshotWidth, options.snapshotHeight,
                                                       snapshotViews.indexOf (options.snapshotView));
 
-        const auto summary = renderAudio (host, audio, options.blockSize, meters.get(), makeProgressBar (audio));
+        const auto summary = renderAudio (host, audio, options.blockSize, meters.get(), makeProgressBar (audio),
+                                          key.has_value() ? &*key : nullptr);
         writeWavFile (options.output, audio, options.bitsPerSample);
 
         if (window != nullptr)

@@ -158,13 +158,28 @@ void RenderHost::setParameter (const juce::String& idOrName, const juce::String&
         throw RenderError ("value of " + idOrName.toStdString() + " is not a number: '" + valueText.toStdString() + "'");
 
     // A hosted plug-in turns the plain value into its own normalised one (an
-    // LV2 port's range is linear, a VST3 parameter's may be skewed).
+    // LV2 port's range is linear, a VST3 parameter's may be skewed). A
+    // hosted Velorn's own settings are worked out from Velorn's ranges: the
+    // text of a choice's value is its name, not its number.
     float normalised = 0.0f;
+    auto* hostedInstance = dynamic_cast<juce::AudioPluginInstance*> (processor.get());
+    juce::RangedAudioParameter* own = nullptr;
+
+    if (builtIn == nullptr)
+        for (auto* candidate : ownLayout.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (candidate);
+                ranged != nullptr && (ranged->getParameterID() == idOrName || ranged->getName (100) == idOrName)
+                && ranged->getName (100) == parameter->getName (100))
+                own = ranged;
 
     if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
         normalised = ranged->convertTo0to1 (plain);
     else if (parameter->isBoolean())
         normalised = plain >= 0.5f ? 1.0f : 0.0f;
+    else if (own != nullptr && hostedInstance != nullptr && hostedInstance->getPluginDescription().pluginFormatName == "LV2")
+        normalised = (plain - own->getNormalisableRange().start) / (own->getNormalisableRange().end - own->getNormalisableRange().start);
+    else if (own != nullptr)
+        normalised = own->convertTo0to1 (plain);
     else
         normalised = parameter->getValueForText (juce::String (plain));
 

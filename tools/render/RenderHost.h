@@ -47,6 +47,7 @@ private:
 
     std::unique_ptr<juce::AudioProcessor> processor;
     VelornAudioProcessor* builtIn = nullptr;
+    VelornAudioProcessor ownLayout;   ///< Velorn's own parameters, whose ranges a hosted Velorn shares
 };
 
 } // namespace velorn::render

@@ -21,6 +21,9 @@ const char* const usageText =
     "  --save-preset FILE   write the settings the run used as a preset file\n"
     "  --save-state FILE    write the state chunk after the settings are applied\n"
     "  --meters CSV         write the published values of every block\n"
+    "  --key FILE           feed a WAV or AIFF file to the key input (the gate's and the\n"
+    "                       compressor's detectors hear it when their key source is\n"
+    "                       External); a shorter key is padded with silence\n"
     "  --plugin PATH_OR_URI process through a VST3 or LV2 plug-in binary\n"
     "  --snapshot PNG       draw Velorn's window, open during the render, as it looks at the end\n"
     "  --snapshot-size WxH  the window's size for --snapshot (default 1600x760,\n"
@@ -104,6 +107,7 @@ RenderOptions parseOptions (const juce::StringArray& args)
         else if (arg == "--save-state")      options.saveStateFile = fileArgument (value());
         else if (arg == "--meters")          options.metersFile = fileArgument (value());
         else if (arg == "--plugin")          options.plugin = value();
+        else if (arg == "--key")             options.keyFile = fileArgument (value());
         else if (arg == "--snapshot")        options.snapshotFile = fileArgument (value());
         else if (arg == "--snapshot-size")
         {

@@ -12,6 +12,7 @@ struct RenderOptions
 {
     juce::File input;
     juce::File output;
+    juce::File keyFile;   ///< the key input's signal; none when empty
     bool demo = false;
     bool listParameters = false;
     bool listPresets = false;

@@ -84,32 +84,76 @@ namespace
     }
 }
 
-RenderSummary renderAudio (RenderHost& host, AudioData& audio, int blockSize, juce::OutputStream* meters,
-                           const std::function<void (double)>& progress)
+AudioData fitKeyToInput (const AudioData& key, const AudioData& input, juce::int64& padded)
 {
-    auto& processor = host.getProcessor();
-    auto& samples = audio.samples;
-    const auto processed = juce::jmin (samples.getNumChannels(), 2);
+    if (key.sampleRate != input.sampleRate)
+        throw RenderError ("the key's sample rate (" + juce::String (key.sampleRate).toStdString() + " Hz) differs from the input's ("
+                           + juce::String (input.sampleRate).toStdString() + " Hz)");
 
-    auto layoutOf = [] (int channels)
+    const auto length = input.samples.getNumSamples();
+    const auto channels = juce::jmin (key.samples.getNumChannels(), 2);
+    AudioData fitted;
+    fitted.sampleRate = key.sampleRate;
+    fitted.samples.setSize (channels, length);
+    fitted.samples.clear();
+    const auto copied = juce::jmin (length, key.samples.getNumSamples());
+
+    for (int c = 0; c < channels; ++c)
+        fitted.samples.copyFrom (c, 0, key.samples, c, 0, copied);
+
+    padded = length - copied;
+    return fitted;
+}
+
+void configureBuses (juce::AudioProcessor& processor, int fileChannels, int keyChannels)
+{
+    const auto processed = juce::jmin (fileChannels, 2);
+
+    // The main buses carry the file; a second input bus, where the plug-in
+    // has one, is its key input: the key file's channels, or off.
+    auto layoutOf = [&processor] (int channels, int keyBusChannels)
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
-        layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+        auto layout = processor.getBusesLayout();
+        layout.inputBuses.set (0, juce::AudioChannelSet::canonicalChannelSet (channels));
+        layout.outputBuses.set (0, juce::AudioChannelSet::canonicalChannelSet (channels));
+
+        if (layout.inputBuses.size() > 1)
+            layout.inputBuses.set (1, keyBusChannels > 0 ? juce::AudioChannelSet::canonicalChannelSet (keyBusChannels)
+                                                         : juce::AudioChannelSet::disabled());
+
         return layout;
     };
 
     // A plug-in that only runs in stereo (as JUCE-built LV2s do) gets a mono
-    // file on both of its channels, as a host feeds a mono track into it.
-    auto pluginChannels = processed;
+    // file on both of its channels, as a host feeds a mono track into it; a
+    // key input it cannot switch off gets silence.
+    auto accepted = false;
 
-    if (! processor.setBusesLayout (layoutOf (processed)))
+    for (const auto channels : { processed, 2 })
     {
-        if (processed != 1 || ! processor.setBusesLayout (layoutOf (2)))
-            throw RenderError ("the plug-in does not accept " + juce::String (processed).toStdString() + " channel(s)");
-
-        pluginChannels = 2;
+        for (const auto keyBusChannels : { keyChannels, keyChannels > 0 ? 2 : 0, 2 })
+        {
+            if (! accepted && (channels == processed || processed == 1))
+                accepted = processor.setBusesLayout (layoutOf (channels, keyBusChannels));
+        }
     }
+
+    if (! accepted)
+        throw RenderError ("the plug-in does not accept " + juce::String (processed).toStdString() + " channel(s)");
+}
+
+RenderSummary renderAudio (RenderHost& host, AudioData& audio, int blockSize, juce::OutputStream* meters,
+                           const std::function<void (double)>& progress, const AudioData* key)
+{
+    auto& processor = host.getProcessor();
+    auto& samples = audio.samples;
+    const auto processed = juce::jmin (samples.getNumChannels(), 2);
+    const auto keyChannels = key != nullptr ? key->samples.getNumChannels() : 0;
+
+    if (keyChannels > 0 && processor.getBusCount (true) < 2)
+        throw RenderError ("the plug-in has no key input");
+
+    const auto pluginChannels = processor.getMainBusNumInputChannels();
 
     processor.setRateAndBufferSizeDetails (audio.sampleRate, blockSize);
     processor.prepareToPlay (audio.sampleRate, blockSize);
@@ -134,17 +178,27 @@ RenderSummary renderAudio (RenderHost& host, AudioData& audio, int blockSize, ju
     if (meters != nullptr)
         writeMetersHeader (*meters);
 
-    juce::AudioBuffer<float> block (pluginChannels, blockSize);
+    const auto keyBusChannels = processor.getBusCount (true) > 1 ? processor.getChannelCountOfBus (true, 1) : 0;
+    const auto keyStart = keyBusChannels > 0 ? processor.getChannelIndexInProcessBlockBuffer (true, 1, 0) : 0;
+    const auto blockChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels(), pluginChannels);
+    summary.keyChannels = keyChannels > 0 ? keyBusChannels : 0;
+
+    juce::AudioBuffer<float> block (blockChannels, blockSize);
     juce::MidiBuffer midi;
     int openBlocks = 0, blocks = 0;
 
     for (juce::int64 start = 0; start < summary.samples; start += blockSize, ++blocks)
     {
         const auto n = (int) juce::jmin ((juce::int64) blockSize, summary.samples - start);
-        block.setSize (pluginChannels, n, false, false, true);
+        block.setSize (blockChannels, n, false, false, true);
+        block.clear();
 
         for (int c = 0; c < pluginChannels; ++c)
             block.copyFrom (c, 0, samples, juce::jmin (c, processed - 1), (int) start, n);
+
+        // A mono key feeds both channels of a stereo key input.
+        for (int c = 0; c < keyBusChannels && keyChannels > 0; ++c)
+            block.copyFrom (keyStart + c, 0, key->samples, juce::jmin (c, keyChannels - 1), (int) start, n);
 
         processor.processBlock (block, midi);
 
