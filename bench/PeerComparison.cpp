@@ -41,22 +41,42 @@ namespace
         return noise;
     }
 
-    /** Prepares the processor as a host does before playing: layout, rate, prepare. */
+    /** Prepares the processor as a host does before playing: layout, rate,
+        prepare. Side inputs (Velorn's key) are off where the format lets them
+        be; where not, their channels stay silent. */
     void prepareAsAHost (juce::AudioProcessor& processor, int channels)
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
-        layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
-        processor.setBusesLayout (layout);
+        auto layout = processor.getBusesLayout();
+        layout.inputBuses.set (0, juce::AudioChannelSet::canonicalChannelSet (channels));
+        layout.outputBuses.set (0, juce::AudioChannelSet::canonicalChannelSet (channels));
+
+        for (int bus = 1; bus < layout.inputBuses.size(); ++bus)
+            layout.inputBuses.set (bus, juce::AudioChannelSet::disabled());
+
+        if (! processor.setBusesLayout (layout))
+        {
+            for (int bus = 1; bus < layout.inputBuses.size(); ++bus)
+                layout.inputBuses.set (bus, processor.getChannelLayoutOfBus (true, bus));
+
+            processor.setBusesLayout (layout);
+        }
+
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    /** A block as wide as all of the processor's buses. */
+    int bufferWidth (const juce::AudioProcessor& processor, int channels)
+    {
+        return juce::jmax (channels, processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     }
 
     /** Median nanoseconds per frame of running the prepared processor. */
     double nanosecondsPerFrame (juce::AudioProcessor& processor, int channels, const std::function<void (int)>& beforeBlock = {})
     {
         const auto source = whiteNoise (channels);
-        juce::AudioBuffer<float> block (channels, blockSize);
+        juce::AudioBuffer<float> block (bufferWidth (processor, channels), blockSize);
+        block.clear();
         juce::MidiBuffer midi;
         std::vector<double> results;
 
@@ -88,7 +108,8 @@ namespace
     double gainOnSignal (juce::AudioProcessor& processor, int channels, const std::function<float (int)>& signal)
     {
         constexpr int blocks = (int) (2.0 * sampleRate) / blockSize;
-        juce::AudioBuffer<float> block (channels, blockSize);
+        juce::AudioBuffer<float> block (bufferWidth (processor, channels), blockSize);
+        block.clear();
         juce::MidiBuffer midi;
         double in = 0.0, out = 0.0;
 

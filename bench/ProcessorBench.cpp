@@ -52,15 +52,41 @@ namespace
         return buffer;
     }
 
-    void processBlocks (benchmark::State& state, Setting setting, int channels, bool changeEveryBlock, int moduleOrder = 0)
+    /** The key input: unused (the defaults), both modules' detectors through
+        both key filters, or that and the key input connected and heard. */
+    enum class Key { unused, filtered, external };
+
+    void processBlocks (benchmark::State& state, Setting setting, int channels, bool changeEveryBlock, int moduleOrder = 0,
+                        Key key = Key::unused)
     {
         VelornAudioProcessor processor;
+
+        if (key == Key::external)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+            layout.inputBuses.add (juce::AudioChannelSet::stereo());
+            layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+            processor.setBusesLayout (layout);
+        }
+
         processor.prepareToPlay (sampleRate, blockSize);
         configure (processor, setting);
         setParameter (processor, "moduleOrder", (float) moduleOrder);
 
-        const auto source = whiteNoise (channels, blockSize * 64);
-        juce::AudioBuffer<float> block (channels, blockSize);
+        if (key != Key::unused)
+        {
+            for (const auto* module : { "gate", "comp" })
+            {
+                setParameter (processor, (juce::String (module) + "KeyHighPass").toRawUTF8(), 80.0f);
+                setParameter (processor, (juce::String (module) + "KeyLowPass").toRawUTF8(), 8000.0f);
+                setParameter (processor, (juce::String (module) + "KeySource").toRawUTF8(), key == Key::external ? 1.0f : 0.0f);
+            }
+        }
+
+        const auto source = whiteNoise (juce::jmax (channels, 2), blockSize * 64);
+        const auto width = juce::jmax (channels, processor.getTotalNumInputChannels());
+        juce::AudioBuffer<float> block (width, blockSize);
         juce::MidiBuffer midi;
         int offset = 0;
         float threshold = -20.0f;
@@ -73,8 +99,8 @@ namespace
                 setParameter (processor, "compThreshold", threshold);
             }
 
-            for (int c = 0; c < channels; ++c)
-                block.copyFrom (c, 0, source, c, offset, blockSize);
+            for (int c = 0; c < width; ++c)
+                block.copyFrom (c, 0, source, c % 2, (offset + (c >= channels ? 7 * blockSize : 0)) % source.getNumSamples(), blockSize);
 
             processor.processBlock (block, midi);
             benchmark::DoNotOptimize (block.getReadPointer (0));
@@ -132,6 +158,8 @@ BENCHMARK_CAPTURE (processBlocks, StereoCompressor, Setting::compressor, 2, fals
 BENCHMARK_CAPTURE (processBlocks, StereoAllOn, Setting::allOn, 2, false);
 BENCHMARK_CAPTURE (processBlocks, MonoAllOn, Setting::allOn, 1, false);
 BENCHMARK_CAPTURE (processBlocks, StereoAllOnChangeEveryBlock, Setting::allOn, 2, true);
+BENCHMARK_CAPTURE (processBlocks, StereoAllOnKeyFilters, Setting::allOn, 2, false, 0, Key::filtered);
+BENCHMARK_CAPTURE (processBlocks, StereoAllOnExternalKey, Setting::allOn, 2, false, 0, Key::external);
 
 // All modules on in each of the six orders of gate, EQ and compressor
 // ("moduleOrder" 0 to 5 keep the empty slot first).

@@ -138,6 +138,7 @@ TEST_F (EditorTest, AMonoInputDrawsOneWideMeterPerSide)
 {
     juce::AudioProcessor::BusesLayout mono;
     mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.inputBuses.add (juce::AudioChannelSet::disabled());   // the key input
     mono.outputBuses.add (juce::AudioChannelSet::mono());
     ASSERT_TRUE (processor.setBusesLayout (mono));
     ASSERT_EQ (processor.getTotalNumInputChannels(), 1);

@@ -163,4 +163,25 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocks)
 
     p.prepareToPlay (96000.0, 64);
     processWatched (stereo, "first block after preparing at a new rate, larger than announced");
+
+    // The key input connected, heard through its filters, and listened to.
+    juce::AudioProcessor::BusesLayout withKey;
+    withKey.inputBuses.add (juce::AudioChannelSet::stereo());
+    withKey.inputBuses.add (juce::AudioChannelSet::stereo());
+    withKey.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (p.setBusesLayout (withKey));
+    p.prepareToPlay (48000.0, 512);
+    auto keyed = noiseBuffer (4, 1500, 0.5f, 3);
+    processWatched (keyed, "first block with the key input");
+
+    for (const auto& [id, value] : { std::pair { "gateKeySource", 1.0f }, std::pair { "gateKeyHighPass", 120.0f },
+                                     std::pair { "compKeyLowPass", 4000.0f }, std::pair { "compKeySource", 1.0f } })
+    {
+        setParameter (p, id, value);
+        processWatched (keyed, "block after a key setting");
+    }
+
+    setParameter (p, "keyListen", 2.0f);
+    processWatched (keyed, "block listening to the key");
+    processWatched (stereo, "block whose key input is not connected");
 }

@@ -48,6 +48,14 @@ namespace
 TEST (Stress, AudioAutomationStateAndDisplaysAtOnce)
 {
     VelornAudioProcessor p;
+
+    // The key input is on: the audio thread connects and disconnects it
+    // (a buffer that stops short of the key's channels has none).
+    juce::AudioProcessor::BusesLayout withKey;
+    withKey.inputBuses.add (juce::AudioChannelSet::stereo());
+    withKey.inputBuses.add (juce::AudioChannelSet::stereo());
+    withKey.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (p.setBusesLayout (withKey));
     p.prepareToPlay (48000.0, 4096);
 
     std::atomic<bool> running { true };
@@ -58,22 +66,23 @@ TEST (Stress, AudioAutomationStateAndDisplaysAtOnce)
     std::thread audio ([&]
     {
         std::mt19937 rng (1);
-        juce::AudioBuffer<float> buffer (2, 4096);
+        juce::AudioBuffer<float> buffer (4, 4096);
         juce::MidiBuffer midi;
         const auto noise = velorn::test::noise (4096, 0.9f, 3);
+        const auto key = velorn::test::noise (4096, 0.7f, 4);
 
         while (running.load())
         {
-            const auto channels = std::uniform_int_distribution<int> (1, 2) (rng);
+            const auto channels = std::uniform_int_distribution<int> (1, 4) (rng);
             const auto samples = std::uniform_int_distribution<int> (0, 4096) (rng);
             buffer.setSize (channels, samples, false, false, true);
 
             for (int c = 0; c < channels; ++c)
-                buffer.copyFrom (c, 0, noise.data(), samples);
+                buffer.copyFrom (c, 0, (c < 2 ? noise : key).data(), samples);
 
             p.processBlock (buffer, midi);
 
-            for (int c = 0; c < channels; ++c)
+            for (int c = 0; c < juce::jmin (channels, 2); ++c)
                 for (int i = 0; i < samples; ++i)
                     if (! std::isfinite (buffer.getSample (c, i)))
                         nonFiniteOutput = true;
