@@ -309,10 +309,6 @@ void ChannelStrip::processKeyedChunk (float* left, float* right, const float* ke
                     gateKeyPeak = peakOf (gateDetectorRight, numSamples, gateKeyPeak);
             }
 
-            if (listening)
-                for (size_t c = 0; c < (right != nullptr ? 2u : 1u); ++c)
-                    std::copy (gateDetector[c].data(), gateDetector[c].data() + numSamples, listened[c].data());
-
             if (running)
             {
                 const GateParameters parameters { gateThresholdLinear, activeSettings.gateRange, activeSettings.gateAttackCoef,
@@ -338,10 +334,6 @@ void ChannelStrip::processKeyedChunk (float* left, float* right, const float* ke
             makeDetectorSignal (keySettings.compressor, compKeyState, { left, right, keyLeft, keyRight },
                                 compDetector[0].data(), compDetectorRight, numSamples);
 
-            if (listening)
-                for (size_t c = 0; c < (right != nullptr ? 2u : 1u); ++c)
-                    std::copy (compDetector[c].data(), compDetector[c].data() + numSamples, listened[c].data());
-
             if (running)
             {
                 const CompressorParameters parameters { activeSettings.compThresholdDb, activeSettings.compRatio,
@@ -353,13 +345,15 @@ void ChannelStrip::processKeyedChunk (float* left, float* right, const float* ke
         }
     }
 
-    // Listening replaces the output with the key as the detector hears it.
+    // Listening replaces the output with the key as the listened module's
+    // detector heard it (its signal stays in place until the next chunk).
     if (listen != KeyListen::off)
     {
-        std::copy (listened[0].data(), listened[0].data() + numSamples, left);
+        const auto& heard = listen == KeyListen::gate ? gateDetector : compDetector;
+        std::copy (heard[0].data(), heard[0].data() + numSamples, left);
 
         if (right != nullptr)
-            std::copy (listened[1].data(), listened[1].data() + numSamples, right);
+            std::copy (heard[1].data(), heard[1].data() + numSamples, right);
 
         outputChannelPeak[0] = peakOf (left, numSamples, 0.0f);
         outputChannelPeak[1] = right != nullptr ? peakOf (right, numSamples, 0.0f) : outputChannelPeak[0];

@@ -112,7 +112,6 @@ private:
     std::array<KeyFilterState, 2> compKeyState {};
     std::array<std::array<float, keyChunk>, 2> gateDetector {};
     std::array<std::array<float, keyChunk>, 2> compDetector {};
-    std::array<std::array<float, keyChunk>, 2> listened {};
     float gateKeyPeak = 0.0f;
 };
 
