@@ -318,7 +318,9 @@ namespace
         EXPECT_TRUE (bitIdentical (left, refLeft));
 
         if (stereo)
+        {
             EXPECT_TRUE (bitIdentical (right, refRight));
+        }
     }
 }
 

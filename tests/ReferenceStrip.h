@@ -144,7 +144,7 @@ private:
                 const auto& b = f == 0 ? path.highPass : path.lowPass;
                 auto& st = keyState[module][c][f];
                 const float y = b[0] * v + st[0];
-                st[0] = b[1] * v - b[3] * y + st[1];
+                st[0] = b[1] * v + st[1] - b[3] * y;
                 st[1] = b[2] * v - b[4] * y;
                 v = y;
             }
