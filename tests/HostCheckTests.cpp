@@ -597,8 +597,11 @@ TEST (HostCheck, BothFormatsHearAnExternalKey)
         return 10.0 * std::log10 (sum / length + 1.0e-30);
     };
 
-    for (const auto& [format, load] : { std::pair { "VST3", &loadVst3 }, std::pair { "LV2", &loadLv2 } })
+    for (const auto& formatAndLoader : { std::pair { "VST3", &loadVst3 }, std::pair { "LV2", &loadLv2 } })
     {
+        // Named apart, not as a structured binding: lambdas below use them.
+        const auto* format = formatAndLoader.first;
+        const auto load = formatAndLoader.second;
         SCOPED_TRACE (format);
         const auto isLv2 = juce::String (format) == "LV2";
 
