@@ -40,7 +40,8 @@ struct EditorInternals
             { "outputResetButton", &e.outputResetButton }, { "bypassSwitch", &e.bypassSwitch },
             { "lowOnSwitch", &e.lowOnSwitch }, { "lowMidOnSwitch", &e.lowMidOnSwitch }, { "mid1OnSwitch", &e.mid1OnSwitch },
             { "mid2OnSwitch", &e.mid2OnSwitch }, { "highMidOnSwitch", &e.highMidOnSwitch }, { "highOnSwitch", &e.highOnSwitch },
-            { "presetBar", &e.presetBar },
+            { "presetBar", &e.presetBar }, { "gateKeyControls", &e.gateKeyControls },
+            { "compKeyControls", &e.compKeyControls },
         };
 
         const auto addAll = [&m] (const char* name, auto& array)
@@ -71,6 +72,8 @@ struct EditorInternals
 
     juce::Slider& knob (const juce::String& name) const { return dynamic_cast<juce::Slider&> ((*this)[name]); }
     velorn::PresetBar& presetBar() const { return editor.presetBar; }
+    velorn::KeyControls& gateKeyControls() const { return editor.gateKeyControls; }
+    velorn::KeyControls& compKeyControls() const { return editor.compKeyControls; }
 
     /** Every control Tab reaches, in order, shown or not. */
     const std::vector<juce::Component*>& controlOrder() const { return editor.controlOrder.getControls(); }

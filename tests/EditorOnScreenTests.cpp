@@ -217,6 +217,64 @@ TEST_F (OnScreenEditorTest, EveryRouteToABandShowsOnScreenAfterOneTick)
     EXPECT_TRUE (screenShows ([&] { return distance (bandAccent (band), bandColour) > 150; }));
 }
 
+TEST_F (OnScreenEditorTest, EveryRouteToAKeySettingLightsTheGatesKeyLampAfterOneTick)
+{
+    ASSERT_NE (openedEditor->getPeer(), nullptr);
+    auto in = inspect();
+    auto& keyRow = in.gateKeyControls();
+    auto& state = processor.parameters;
+
+    // Amber pixels across the middle of the KEY lamp right of GATE.
+    const auto lampPixels = [&]
+    {
+        int count = 0;
+
+        for (int x = 566; x < 596; ++x)
+            count += distance (pixelOnScreen (*openedEditor, { x, 430 }), palette::amber) < 120 ? 1 : 0;
+
+        return count;
+    };
+
+    const std::pair<const char*, std::function<void()>> routes[] = {
+        { "EXT KEY in the gate's focus view", [&]
+          {
+              openedEditor->setFocusSection (FocusSection::gate);
+              dynamic_cast<juce::Button&> (*keyRow.controls()[0]).triggerClick();
+              runMessageLoop();
+              openedEditor->setFocusSection (FocusSection::none);
+          } },
+        { "typing into the key high-pass", [&]
+          {
+              dynamic_cast<juce::Label&> (*keyRow.controls()[1]).setText ("150", juce::sendNotificationSync);
+          } },
+        { "host automation", [&] { automateFromAnotherThread (*state.getParameter ("gateKeyLowPass"), 0.5f); } },
+        { "a state restore", [&]
+          {
+              VelornAudioProcessor other;
+              setParameter (other, "keyListen", 1.0f);
+              juce::MemoryBlock chunk;
+              other.getStateInformation (chunk);
+              processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+          } },
+    };
+
+    for (const auto& [name, route] : routes)
+    {
+        // From a screen with the gate's key at its defaults (its RESET)...
+        in.button ("gateResetButton").triggerClick();
+        setParameter (processor, "keyListen", 0.0f);
+        runMessageLoop();
+        tickAndShow();
+        EXPECT_TRUE (screenShows ([&] { return lampPixels() == 0; })) << name << ": " << lampPixels();
+
+        // ...the route and one tick.
+        route();
+        showOnScreen();
+        tickAndShow();
+        EXPECT_TRUE (screenShows ([&] { return lampPixels() > 2; })) << name << ": " << lampPixels();
+    }
+}
+
 TEST_F (OnScreenEditorTest, AFieldsTextEditorFillsItInItsFontAtEverySize)
 {
     for (const auto& [w, h] : { std::pair (1120, 532), std::pair (1600, 760), std::pair (3200, 1520) })

@@ -69,6 +69,11 @@ TEST (TextSizes, ScaleWithTheWindowButNeverBelowALegibleSize)
 
 TEST_F (EditorTest, EveryPaintedTextFitsItsBoxAndOverlapsNoOtherTextOrControl)
 {
+    // With key settings active, so that the KEY lamps, the key rows and
+    // "NO KEY SIGNAL" take their places too.
+    setParameter (processor, "gateKeySource", 1.0f);
+    setParameter (processor, "compKeyLowPass", 8000.0f);
+    setParameter (processor, "keyListen", 2.0f);
     auto& editor = openEditor();
     std::map<juce::String, float> heightAtDesignSize;
 

@@ -13,6 +13,8 @@ TEST (ParameterField, WritesEachDisplayFormat)
         { FieldDisplay::milliseconds, 2.0f, "2.0 ms" },   { FieldDisplay::milliseconds, 150.0f, "150 ms" },
         { FieldDisplay::milliseconds, 12.5f, "12.5 ms" }, { FieldDisplay::q, 0.9f, "Q 0.90" },
         { FieldDisplay::ratio, 4.0f, "4.0:1" },           { FieldDisplay::decibels, -45.0f, "-45.0 dB" },
+        { FieldDisplay::keyHighPass, 10.0f, "HP OFF" },   { FieldDisplay::keyHighPass, 20.0f, "HP 20 Hz" },
+        { FieldDisplay::keyLowPass, 21000.0f, "LP OFF" }, { FieldDisplay::keyLowPass, 20000.0f, "LP 20 kHz" },
         { (FieldDisplay) 7, 350.0f, "350 Hz" },
     };
 
@@ -105,6 +107,35 @@ TEST_F (FieldTest, TypedTextIsReadAsTheUserMeansIt)
 
     EXPECT_DOUBLE_EQ (VelornParameterField::parseTypedValue ("1k", FieldDisplay::decibels), 1.0);
     EXPECT_DOUBLE_EQ (VelornParameterField::parseTypedValue ("abc", FieldDisplay::decibels), 0.0);
+}
+
+TEST_F (FieldTest, KeyFilterFieldsReadOffAndKilohertz)
+{
+    // "off", or text with no number, puts a key filter past its range's end;
+    // anything past that end is off too. A touch switches the section on.
+    struct Case { const char* id; FieldDisplay display; const char* typed; float value; const char* shown; };
+    const Case cases[] = {
+        { "compKeyLowPass", FieldDisplay::keyLowPass, "8k", 8000.0f, "LP 8.0 kHz" },
+        { "compKeyLowPass", FieldDisplay::keyLowPass, "", 21000.0f, "LP OFF" },
+        { "compKeyLowPass", FieldDisplay::keyLowPass, "12k", 12000.0f, "LP 12 kHz" },
+        { "compKeyLowPass", FieldDisplay::keyLowPass, "25k", 21000.0f, "LP OFF" },
+        { "compKeyLowPass", FieldDisplay::keyLowPass, "8000", 8000.0f, "LP 8.0 kHz" },
+        { "compKeyLowPass", FieldDisplay::keyLowPass, "OFF", 21000.0f, "LP OFF" },
+        { "gateKeyHighPass", FieldDisplay::keyHighPass, "150 Hz", 150.0f, "HP 150 Hz" },
+        { "gateKeyHighPass", FieldDisplay::keyHighPass, "1,5k", 1500.0f, "HP 1.5 kHz" },
+        { "gateKeyHighPass", FieldDisplay::keyHighPass, "off", 10.0f, "HP OFF" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto* section = juce::String (c.id).startsWith ("gate") ? "gateOn" : "compressorOn";
+        configure (c.id, section, c.display);
+        setParameter (processor, section, 0.0f);
+        type (c.typed);
+        EXPECT_FLOAT_EQ (getParameter (processor, c.id), c.value) << c.typed;
+        EXPECT_EQ (field.getText(), c.shown) << c.typed;
+        EXPECT_FLOAT_EQ (getParameter (processor, section), 1.0f) << c.typed;
+    }
 }
 
 TEST_F (FieldTest, GainFieldReadsNonsenseAsZeroAndEscapeChangesNothing)

@@ -392,6 +392,46 @@ TEST (StandaloneWindow, TypingClickingDraggingAndTabbingShowAtOnce)
     EXPECT_LT (pixelsNear (p, aboveFirst, ringColour), 5);
 }
 
+TEST (StandaloneWindow, TheGatesFocusViewShowsAndEditsItsKey)
+{
+    StandaloneApplication app (1600, 760);
+    ASSERT_TRUE (app.window.has_value()) << "no Velorn window appeared";
+    ASSERT_TRUE (giveInputFocus ("Velorn"));
+    juce::Thread::sleep (1500);
+    auto p = app.picture (1600, 760);
+    ASSERT_TRUE (p.image.isValid());
+    const auto at = [&] (float x, float y) { return app.onScreen (p, x, y); };
+    const auto refresh = [&]
+    {
+        juce::Thread::sleep (300);
+        p = app.picture (1600, 760);
+    };
+    const juce::Rectangle<float> externalSwitch (562, 112, 66, 17), listenSwitch (818, 112, 60, 17);
+    const juce::Rectangle<float> noKeySignal (888, 112, 126, 17), gateLamp (566, 422, 29, 17);
+    const auto lit = palette::blue.brighter (0.35f);
+
+    // A double-click on the gate's free area opens its view, with the key row
+    // in its header; the standalone application has no key input.
+    clickAt (at (540, 582), 2);
+    refresh();
+    EXPECT_LT (pixelsNear (p, externalSwitch, lit), 5);
+    EXPECT_LT (pixelsNear (p, noKeySignal, palette::amber), 5);
+
+    clickAt (at (595, 120));
+    refresh();
+    EXPECT_GT (pixelsNear (p, externalSwitch, lit), 20) << "EXT KEY did not light";
+    EXPECT_GT (pixelsNear (p, noKeySignal, palette::amber), 20) << "no \"NO KEY SIGNAL\"";
+
+    clickAt (at (848, 120));
+    refresh();
+    EXPECT_GT (pixelsNear (p, listenSwitch, palette::amber.brighter (0.35f), 70), 20) << "LISTEN did not light";
+
+    // Closed again, the main view's KEY lamp is lit and filled (the gate's key is played).
+    clickAt (at (1391, 122));
+    refresh();
+    EXPECT_GT (pixelsNear (p, gateLamp, palette::amber), 150) << "no filled KEY lamp in the main view";
+}
+
 TEST (StandaloneWindow, OpensAtTwiceItsSizeOnADesktopScaledByXftDpi)
 {
     /** A desktop at twice the size, for this test only. */

@@ -114,6 +114,8 @@ void VelornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         }
     }
 
+    keyInputConnected.store (keyLeft != nullptr, std::memory_order_relaxed);
+
     auto* left = buffer.getWritePointer (0);
     auto* right = usedChannels == 2 ? buffer.getWritePointer (1) : nullptr;
     strip.process (left, right, keyLeft, keyRight, numSamples);

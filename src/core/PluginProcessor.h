@@ -83,6 +83,8 @@ public:
     std::array<std::atomic<float>, spectrumFifoSize> spectrumFifo;
     std::atomic<std::uint64_t> spectrumWritePos { 0 };
     std::atomic<int> spectrumConsumers { 0 };
+    /** Whether the last block had a key input connected by the host. */
+    std::atomic<bool> keyInputConnected { false };
 
 private:
     void rebuildPendingSettings() noexcept;

@@ -25,13 +25,14 @@ namespace
     // section switch defaults to off, so a reset also switches its section off).
     const ParameterIds inputSettings { "inputGain", "phase" };
     const ParameterIds filterSettings { "highPass", "lowPass", "highPassOn", "lowPassOn", "filtersOn" };
-    const ParameterIds gateSettings { "gateThreshold", "gateRange", "gateAttack", "gateRelease", "gateOn" };
+    const ParameterIds gateSettings { "gateThreshold", "gateRange", "gateAttack", "gateRelease", "gateOn",
+                                      "gateKeySource", "gateKeyHighPass", "gateKeyLowPass" };
     const ParameterIds eqBandSettings { "lowGain", "lowFreq", "lowMidFreq", "lowMidGain", "lowMidQ", "mid1Freq",
                                         "mid1Gain", "mid1Q", "mid2Freq", "mid2Gain", "mid2Q", "highMidFreq",
                                         "highMidGain", "highMidQ", "highFreq", "highGain", "lowOn", "lowMidOn",
                                         "mid1On", "mid2On", "highMidOn", "highOn", "eqOn" };
     const ParameterIds compSettings { "compThreshold", "compRatio", "compAttack", "compRelease", "compMakeup",
-                                      "compAutoGain", "compressorOn" };
+                                      "compAutoGain", "compressorOn", "compKeySource", "compKeyHighPass", "compKeyLowPass" };
     const ParameterIds outputSettings { "outputGain", "bypass" };
 }
 
@@ -209,10 +210,20 @@ void VelornAudioProcessorEditor::installControlCallbacks()
 
     inputResetButton.onClick = resetToDefaults ({ inputSettings });
     filterResetButton.onClick = resetToDefaults ({ filterSettings });
-    gateResetButton.onClick = resetToDefaults ({ gateSettings });
+    // The gate's and the compressor's RESET take their key settings with them,
+    // and stop the output playing their key.
+    gateResetButton.onClick = [this, reset = resetToDefaults ({ gateSettings })]
+    {
+        reset();
+        gateKeyControls.stopListening();
+    };
     // The EQ's reset covers its filters too.
     eqResetButton.onClick = resetToDefaults ({ filterSettings, eqBandSettings });
-    compResetButton.onClick = resetToDefaults ({ compSettings });
+    compResetButton.onClick = [this, reset = resetToDefaults ({ compSettings })]
+    {
+        reset();
+        compKeyControls.stopListening();
+    };
     outputResetButton.onClick = resetToDefaults ({ outputSettings });
 }
 

@@ -78,7 +78,8 @@ void VelornAudioProcessorEditor::setFocusSection (FocusSection newSection)
     if (newSection == FocusSection::gate)
         for (auto* c : std::initializer_list<juce::Component*> { &gateDisplay, &gateOnSwitch, &gateResetButton, &gateThresholdKnob,
                                                                  &gateRangeKnob, &gateAttackKnob, &gateReleaseKnob,
-                                                                 &gateFields[0], &gateFields[1], &gateFields[2], &gateFields[3] })
+                                                                 &gateFields[0], &gateFields[1], &gateFields[2], &gateFields[3],
+                                                                 &gateKeyControls })
             c->toFront (false);
 
     repaint();
@@ -118,6 +119,8 @@ void VelornAudioProcessorEditor::updateFocusVisibility()
     showArray (gateFields, true, FocusSection::gate);
     showArray (compFields, true, FocusSection::dynamics);
     show ({ &eqPostSwitch }, false, FocusSection::none);
+    show ({ &gateKeyControls }, false, FocusSection::gate);
+    show ({ &compKeyControls }, false, FocusSection::dynamics);
 
     // The flow strip in the header shows the processing order in every view.
     for (auto& button : flowButtons)

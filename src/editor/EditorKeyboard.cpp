@@ -26,6 +26,10 @@ std::vector<juce::Component*> VelornAudioProcessorEditor::controlsInReadingOrder
 
     add ({ &inputGainKnob, &phaseSwitch, &inputResetButton });
     add ({ &filterResetButton, &filtersOnSwitch, &highPassKnob, &highPassOnSwitch, &lowPassKnob, &lowPassOnSwitch });
+    // A focus view's key row stands in its header, left of RESET.
+    for (auto* control : gateKeyControls.controls())
+        add ({ control });
+
     add ({ &gateResetButton, &gateOnSwitch,
            &gateThresholdKnob, &gateFields[0], &gateRangeKnob, &gateFields[1],
            &gateAttackKnob, &gateFields[2], &gateReleaseKnob, &gateFields[3] });
@@ -36,6 +40,9 @@ std::vector<juce::Component*> VelornAudioProcessorEditor::controlsInReadingOrder
            &mid2OnSwitch, &mid2FreqKnob, &mid2GainKnob, &eqGainFields[3], &eqFreqFields[3], &eqQFields[2],
            &highMidOnSwitch, &highMidFreqKnob, &highMidGainKnob, &eqGainFields[4], &eqFreqFields[4], &eqQFields[3],
            &highOnSwitch, &highGainKnob, &eqGainFields[5], &eqFreqFields[5] });
+    for (auto* control : compKeyControls.controls())
+        add ({ control });
+
     add ({ &compResetButton, &compressorOnSwitch,
            &compThresholdKnob, &compFields[0], &compRatioKnob, &compFields[1], &compMakeupKnob, &compFields[2],
            &compAttackKnob, &compFields[3], &compReleaseKnob, &compFields[4], &compAutoGainSwitch });

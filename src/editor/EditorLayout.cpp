@@ -32,6 +32,8 @@ void VelornAudioProcessorEditor::applyWindowScale()
     lookAndFeel.setWindowScale (scale);
     eqDisplay.setWindowScale (scale);
     gateDisplay.setWindowScale (scale);
+    gateKeyControls.setWindowScale (scale);
+    compKeyControls.setWindowScale (scale);
     focusRing.setWindowScale (scale);
 
     // The knobs' value boxes are 74 x 20 at 1600 x 760.
@@ -146,6 +148,7 @@ void VelornAudioProcessorEditor::placeFocusView()
         case FocusSection::gate:
         {
             placeHeader (gateResetButton, gateOnSwitch);
+            placeAt (gateKeyControls, KeyControls::designBox);
             placeAt (gateDisplay, design::focusPanel);
             const std::array<juce::Slider*, 4> knobs { &gateThresholdKnob, &gateRangeKnob, &gateAttackKnob, &gateReleaseKnob };
 
@@ -189,6 +192,7 @@ void VelornAudioProcessorEditor::placeFocusView()
         case FocusSection::dynamics:
         {
             placeHeader (compResetButton, compressorOnSwitch);
+            placeAt (compKeyControls, KeyControls::designBox);
             // Knobs and fields in one row: threshold, ratio, makeup, attack, release.
             const std::array<juce::Slider*, 5> knobs { &compThresholdKnob, &compRatioKnob, &compMakeupKnob,
                                                        &compAttackKnob, &compReleaseKnob };

@@ -44,6 +44,11 @@ SurfaceKey VelornAudioProcessorEditor::currentSurfaceKey (float physicalScale) c
     for (size_t b = 0; b < midBandQValues.size(); ++b)
         key.midBandQs[b] = midBandQValues[b]->load();
 
+    const std::array<const KeyControls*, 2> keyRows { &gateKeyControls, &compKeyControls };
+
+    for (size_t m = 0; m < keyRows.size(); ++m)
+        key.keyLamps |= (keyRows[m]->isKeyActive() ? keyLampLit (m) : 0u) | (keyRows[m]->isListening() ? keyLampListened (m) : 0u);
+
     return key;
 }
 
@@ -203,6 +208,8 @@ void VelornAudioProcessorEditor::timerCallback()
     }
 
     presetBar.refresh();
+    gateKeyControls.refresh();
+    compKeyControls.refresh();
 
     // The whole window when what the surfaces show has changed; otherwise
     // only the read-outs whose picture differs.

@@ -161,6 +161,7 @@ void VelornAudioProcessorEditor::drawSettingsLayer (juce::Graphics& g, const Sur
 
     drawBandColumns (g, scale);
     drawCompressorCurve (g, key.curve, scale);
+    drawKeyLamps (g, key.keyLamps, scale);
 
     // The knobs' captions name knobs where the main view has them; a focus
     // view moves or hides those knobs.
@@ -190,6 +191,36 @@ void VelornAudioProcessorEditor::drawBandColumns (juce::Graphics& g, float scale
         drawLine (g, design::bandNames[b], { x, 452, 76, 28 }, juce::Justification::centred, textLog);
         g.setColour (on ? colour.withAlpha ((juce::uint8) 0xEB) : palette::muted.withAlpha ((juce::uint8) 0x61));
         g.fillRoundedRectangle (x + 15.0f, 511.0f, 46.0f, 2.0f, 1.0f);
+    }
+}
+
+namespace
+{
+    /** The KEY lamps of the gate and the compressor: right of GATE in its
+        header, and under the compressor's RESET. */
+    const std::array<juce::Rectangle<float>, 2> keyLampAreas { { { 565, 420, 31, 21 }, { 1187, 133, 36, 14 } } };
+}
+
+void VelornAudioProcessorEditor::drawKeyLamps (juce::Graphics& g, std::uint32_t keyLamps, float scale)
+{
+    // A lamp shows only while a key setting of its section is active; it is
+    // filled while the output plays that section's key.
+    g.setFont (designFont (8.0f, scale, true));
+
+    for (size_t m = 0; m < keyLampAreas.size(); ++m)
+    {
+        if ((keyLamps & keyLampLit (m)) == 0)
+            continue;
+
+        const auto area = keyLampAreas[m];
+        const auto listened = (keyLamps & keyLampListened (m)) != 0;
+        const auto plate = area.reduced (1.0f, 2.0f);
+        g.setColour (listened ? palette::amber : palette::amber.withAlpha ((juce::uint8) 0x1F));
+        g.fillRoundedRectangle (plate, 3.0f);
+        g.setColour (palette::amber.withAlpha ((juce::uint8) 0xB8));
+        g.drawRoundedRectangle (plate, 3.0f, 1.0f);
+        g.setColour (listened ? palette::ink : palette::amber);
+        drawLine (g, "KEY", plate, juce::Justification::centred, textLog);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "TransferCurve.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <tuple>
 
@@ -12,7 +13,7 @@ namespace velorn
 {
 
 /** Everything the cached surfaces show: the size, the view, the switches,
-    the compressor curve and the Q captions. When any of it changes the
+    the compressor curve, the Q captions and the KEY lamps. When any of it changes the
     surfaces are drawn again. */
 struct SurfaceKey
 {
@@ -24,13 +25,14 @@ struct SurfaceKey
     bool monoInput = false;
     transferCurve::Settings curve;
     std::array<float, 4> midBandQs {};
+    std::uint32_t keyLamps = 0;   ///< the main view's KEY lamps: lit and listened, gate and compressor
 
     bool operator== (const SurfaceKey& o) const noexcept
     {
         return std::tie (width, height, physicalScale, focus, switches, monoInput,
-                         curve.thresholdDb, curve.ratio, curve.makeupDb, curve.autoGain, midBandQs)
+                         curve.thresholdDb, curve.ratio, curve.makeupDb, curve.autoGain, midBandQs, keyLamps)
             == std::tie (o.width, o.height, o.physicalScale, o.focus, o.switches, o.monoInput,
-                         o.curve.thresholdDb, o.curve.ratio, o.curve.makeupDb, o.curve.autoGain, o.midBandQs);
+                         o.curve.thresholdDb, o.curve.ratio, o.curve.makeupDb, o.curve.autoGain, o.midBandQs, o.keyLamps);
     }
     bool operator!= (const SurfaceKey& other) const noexcept { return ! (*this == other); }
 
@@ -48,6 +50,10 @@ struct SurfaceKey
                    == std::tie (o.focus, o.curve.thresholdDb, o.curve.ratio, o.curve.makeupDb, o.curve.autoGain, o.midBandQs);
     }
 };
+
+/** The bits of SurfaceKey::keyLamps for a module: 0 the gate, 1 the compressor. */
+constexpr std::uint32_t keyLampLit (std::size_t module) noexcept { return 1u << module; }
+constexpr std::uint32_t keyLampListened (std::size_t module) noexcept { return 4u << module; }
 
 /** What the live read-outs show, as the pictures differ: the lit segments of
     the four level meters (input L/R, output L/R), the reduction in tenths of

@@ -60,8 +60,10 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
             && std::none_of (flowButtons.begin(), flowButtons.end(), [child] (auto& b) { return child == &b; }))
             child->addMouseListener (this, true);
 
-    // The preset bar handles its own clicks.
+    // The preset bar and the key rows handle their own clicks.
     addAndMakeVisible (presetBar);
+    addChildComponent (gateKeyControls);
+    addChildComponent (compKeyControls);
 
     styleKnobs();
 

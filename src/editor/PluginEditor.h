@@ -12,6 +12,7 @@
 #include "core/PluginProcessor.h"
 #include "displays/VelornEqDisplay.h"
 #include "displays/VelornGateDisplay.h"
+#include "keyinput/KeyControls.h"
 #include "presets/PresetBar.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -126,6 +127,7 @@ private:
     void drawFrameSurface (juce::Graphics& g, const velorn::SurfaceKey& key);
     void drawSettingsLayer (juce::Graphics& g, const velorn::SurfaceKey& key);
     void drawBandColumns (juce::Graphics& g, float scale);
+    void drawKeyLamps (juce::Graphics& g, std::uint32_t keyLamps, float scale);
     void drawCompressorGrid (juce::Graphics& g);
     void drawCompressorCurve (juce::Graphics& g, const velorn::transferCurve::Settings& curve, float scale);
     void drawFocusSurface (juce::Graphics& g, const velorn::SurfaceKey& key);
@@ -162,6 +164,8 @@ private:
     std::array<VelornParameterField, 5> compFields;
     std::array<VelornFlowButton, 3> flowButtons;
     velorn::PresetBar presetBar { audioProcessor };
+    velorn::KeyControls gateKeyControls { audioProcessor, velorn::KeyControls::Module::gate };
+    velorn::KeyControls compKeyControls { audioProcessor, velorn::KeyControls::Module::compressor };
 
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     /** Each knob's parameter, for the keyboard's steps. */

@@ -146,19 +146,23 @@ void VelornLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     const auto on = button.getToggleState();
     const juce::Rectangle<float> plate (1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f));
     const auto corner = 3.0f * k;
+    const auto warning = (bool) button.getProperties().getWithDefault (warningAccentProperty, false);
+    const auto accent = warning ? palette::amber : palette::blue;
 
-    if (on)
-        g.setColour (palette::blue.withAlpha ((juce::uint8) (shouldDrawButtonAsDown ? 0x2E : 0x1F)));
+    if (on && warning)
+        g.setColour (accent.withAlpha ((juce::uint8) (shouldDrawButtonAsDown ? 0x59 : 0x47)));
+    else if (on)
+        g.setColour (accent.withAlpha ((juce::uint8) (shouldDrawButtonAsDown ? 0x2E : 0x1F)));
     else
         g.setColour (palette::ink.withAlpha ((juce::uint8) (shouldDrawButtonAsHighlighted ? 0xD6 : 0xA8)));
 
     g.fillRoundedRectangle (plate, corner);
 
-    g.setColour (on ? palette::blue.brighter (0.1f).withAlpha ((juce::uint8) 0xD1)
+    g.setColour (on ? accent.brighter (0.1f).withAlpha ((juce::uint8) 0xD1)
                     : palette::line.withAlpha ((juce::uint8) 0x75));
     g.drawRoundedRectangle (plate, corner, juce::jmax (1.0f, k));
 
-    const auto onColour = palette::blue.brighter (0.35f);
+    const auto onColour = accent.brighter (0.35f);
 
     if (button.getButtonText() == "IN")
     {

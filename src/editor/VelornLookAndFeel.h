@@ -21,6 +21,10 @@ public:
     juce::Font getSliderPopupFont (juce::Slider& slider) override;
     juce::Font getPopupMenuFont() override;
 
+    /** A switch with this property set lights in amber instead of blue: it
+        changes what the user hears in a way they must not forget. */
+    static constexpr const char* warningAccentProperty = "velornWarningAccent";
+
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
                            bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 

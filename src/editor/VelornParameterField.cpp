@@ -1,5 +1,7 @@
 #include "VelornParameterField.h"
 
+#include "dsp/KeySettings.h"
+
 #include "EditorFonts.h"
 #include "KeyboardControl.h"
 #include "Palette.h"
@@ -66,6 +68,8 @@ juce::String VelornParameterField::formatValue (Display display, float v)
         case Display::q:            return "Q " + juce::String (v, 2);
         case Display::ratio:        return juce::String (v, 1) + ":1";
         case Display::milliseconds: return juce::String (v, v < 10.0f ? 1 : 0) + " ms";
+        case Display::keyHighPass:  return KeyRanges::highPassIsOn (v) ? "HP " + formatValue (Display::hertz, v) : "HP OFF";
+        case Display::keyLowPass:   return KeyRanges::lowPassIsOn (v) ? "LP " + formatValue (Display::hertz, v) : "LP OFF";
         case Display::hertz:
         default:
             if (v < 1000.0f)
@@ -79,8 +83,15 @@ double VelornParameterField::parseTypedValue (const juce::String& text, Display 
 {
     const auto t = text.trim().toLowerCase().replace (",", ".");
     const auto thousands = t.containsChar ('k');
-    const auto number = t.retainCharacters ("-0123456789.").getDoubleValue();
-    return display == Display::hertz && thousands ? number * 1000.0 : number;
+    const auto digits = t.retainCharacters ("-0123456789.");
+    const auto number = digits.getDoubleValue();
+    const auto isKeyFilter = display == Display::keyHighPass || display == Display::keyLowPass;
+
+    // A key filter's "off" (or text with no number) lies past its range's end.
+    if (isKeyFilter && (t.contains ("off") || ! digits.containsAnyOf ("0123456789")))
+        return display == Display::keyHighPass ? KeyRanges::highPassOff : KeyRanges::lowPassOff;
+
+    return (display == Display::hertz || isKeyFilter) && thousands ? number * 1000.0 : number;
 }
 
 void VelornParameterField::updateText()

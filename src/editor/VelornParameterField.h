@@ -18,7 +18,9 @@ public:
         hertz = 1,
         q = 2,
         ratio = 3,
-        milliseconds = 4
+        milliseconds = 4,
+        keyHighPass = 5,   ///< "HP" and a frequency, or "HP OFF"
+        keyLowPass = 6     ///< "LP" and a frequency, or "LP OFF"
     };
 
     VelornParameterField();
@@ -48,7 +50,8 @@ public:
 
     /** The plain value typed text means: commas are decimal points, anything
         but digits, signs and points is ignored, and a "k" multiplies a
-        frequency by 1000. Text with no number reads as 0. */
+        frequency by 1000. Text with no number reads as 0, except that a key
+        filter reads "off" (or no number) as off. */
     static double parseTypedValue (const juce::String& text, Display display);
 
 private:
