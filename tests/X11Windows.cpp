@@ -10,9 +10,18 @@ namespace velorn::test
 {
 namespace
 {
+    /** Windows of other programs come and go while the tests look through
+        the tree: a window gone between two requests is not the one looked
+        for, so the error it raises is ignored instead of ending the test. */
+    int ignoreVanishedWindows (::Display*, XErrorEvent*) { return 0; }
+
     ::Display* connection()
     {
-        static auto* display = XOpenDisplay (nullptr);
+        static auto* display = []
+        {
+            XSetErrorHandler (ignoreVanishedWindows);
+            return XOpenDisplay (nullptr);
+        }();
         return display;
     }
 
