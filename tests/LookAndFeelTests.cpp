@@ -111,3 +111,37 @@ TEST (LookAndFeel, SwitchedOffCutKnobShowsOnlyTheStubWhilePointerFollows)
 
     knob.setLookAndFeel (nullptr);
 }
+
+TEST (LookAndFeel, TooltipsScaleWithTheWindowAndStayLegible)
+{
+    VelornLookAndFeel lookAndFeel;
+    const juce::String tip ("Key low-pass, 12 dB/octave: what the detector hears, never the sound");
+    const juce::Rectangle<int> parent (0, 0, 6400, 3040);
+    const auto heightAt = [&] (float scale)
+    {
+        lookAndFeel.setWindowScale (scale);
+        return lookAndFeel.getTooltipBounds (tip, { 100, 100 }, parent).getHeight();
+    };
+
+    // Twice the window, twice the tooltip; at the smallest window its text
+    // stays at the legible minimum or above.
+    const auto atDesignSize = heightAt (1.0f);
+    EXPECT_NEAR ((float) heightAt (2.0f), 2.0f * (float) atDesignSize, 3.0f);
+    EXPECT_GE ((float) heightAt (0.7f), 0.7f * (float) atDesignSize - 2.0f);
+
+    // Drawn, its text is in the tooltip's colour.
+    lookAndFeel.setWindowScale (2.0f);
+    const auto bounds = lookAndFeel.getTooltipBounds (tip, { 100, 100 }, parent);
+    juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        lookAndFeel.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
+    }
+    int textPixels = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            textPixels += distance (image.getPixelAt (x, y), palette::text) < 40 ? 1 : 0;
+
+    EXPECT_GT (textPixels, 200);
+}

@@ -26,6 +26,19 @@ namespace
     constexpr float textBoxFontHeight = 15.0f;
     /** The preset menu's text at 1600 x 760. */
     constexpr float popupMenuFontHeight = 15.0f;
+    /** A tooltip's text and widest line at 1600 x 760. */
+    constexpr float tooltipFontHeight = 13.0f;
+    constexpr float tooltipMaximumWidth = 400.0f;
+
+    juce::TextLayout tooltipLayout (const juce::String& text, juce::Colour colour, float scale)
+    {
+        juce::AttributedString s;
+        s.setJustification (juce::Justification::centred);
+        s.append (text, scaledFont (tooltipFontHeight, scale, true), colour);
+        juce::TextLayout layout;
+        layout.createLayoutWithBalancedLineLengths (s, tooltipMaximumWidth * scale);
+        return layout;
+    }
 
     bool isCutKnob (const juce::Slider& slider)
     {
@@ -135,6 +148,31 @@ void VelornLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     const auto tipSize = 4.0f * k;
     g.setColour (accent);
     g.fillEllipse (tip.x - tipSize / 2.0f, tip.y - tipSize / 2.0f, tipSize, tipSize);
+}
+
+juce::Rectangle<int> VelornLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                         juce::Rectangle<int> parentArea)
+{
+    // Beside the pointer, on the side of it with more room, as JUCE places them.
+    const auto layout = tooltipLayout (tipText, juce::Colours::black, scale);
+    const auto w = (int) std::ceil (layout.getWidth() + 14.0f * scale);
+    const auto h = (int) std::ceil (layout.getHeight() + 6.0f * scale);
+    const auto x = screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + juce::roundToInt (12.0f * scale))
+                                                         : screenPos.x + juce::roundToInt (24.0f * scale);
+    const auto y = screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + juce::roundToInt (6.0f * scale))
+                                                         : screenPos.y + juce::roundToInt (6.0f * scale);
+    return juce::Rectangle<int> (x, y, w, h).constrainedWithin (parentArea);
+}
+
+void VelornLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const auto bounds = juce::Rectangle<int> (width, height).toFloat();
+    const auto corner = 5.0f * scale;
+    g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds, corner);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.reduced (0.5f), corner, 1.0f);
+    tooltipLayout (text, findColour (juce::TooltipWindow::textColourId), scale).draw (g, bounds);
 }
 
 void VelornLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
