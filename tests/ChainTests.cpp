@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 using namespace velorn;
 using namespace velorn::test;
@@ -40,12 +41,45 @@ namespace
         std::vector<float> left, right;
     };
 
-    /** Runs strip and reference side by side, with a settings change every few blocks. */
-    void expectMatchesReference (std::uint32_t seed, bool stereo, const std::vector<int>& blockSizes, int forcedOrder)
+    /** A key input for expectMatchesReference: its channels (0 for none, 1 or
+        2), with key settings that change with the other settings. */
+    struct KeyInput
+    {
+        int channels = 0;
+    };
+
+    /** Key settings of every kind: sources, filters on and off, listening;
+        one draw in four all at their defaults. */
+    KeyValues randomKeyValues (std::uint32_t seed)
+    {
+        std::uint32_t state = seed * 2654435761u + 7u;
+        auto next = [&] { state = state * 1664525u + 1013904223u; return (float) (state >> 8) / (float) (1u << 24); };
+
+        KeyValues v;
+
+        if (seed % 4 == 0)
+            return v;
+
+        v.gateKeySource = next() < 0.5f ? 1.0f : 0.0f;
+        v.compKeySource = next() < 0.5f ? 1.0f : 0.0f;
+        v.gateKeyHighPass = next() < 0.4f ? 20.0f + 1980.0f * next() * next() : KeyRanges::highPassOff;
+        v.gateKeyLowPass = next() < 0.4f ? 1000.0f + 19000.0f * next() : KeyRanges::lowPassOff;
+        v.compKeyHighPass = next() < 0.4f ? 20.0f + 1980.0f * next() * next() : KeyRanges::highPassOff;
+        v.compKeyLowPass = next() < 0.4f ? 1000.0f + 19000.0f * next() : KeyRanges::lowPassOff;
+        const auto listen = next();
+        v.keyListen = listen < 0.7f ? 0.0f : listen < 0.85f ? 1.0f : 2.0f;
+        return v;
+    }
+
+    /** Runs strip and reference side by side, with a settings change every
+        few blocks; with a key input, through the keyed path. */
+    void expectMatchesReference (std::uint32_t seed, bool stereo, const std::vector<int>& blockSizes, int forcedOrder,
+                                 std::optional<KeyInput> key = std::nullopt)
     {
         const auto length = 12000;
         auto left = programme (length, seed);
         auto right = programme (length, seed + 99);
+        const auto keyLeft = programme (length, seed + 7), keyRight = programme (length, seed + 8);
         auto refLeft = left, refRight = right;
 
         ChannelStrip strip;
@@ -63,15 +97,43 @@ namespace
 
                 strip.applyIfChanged (buildKernelSettings (v, 48000.0));
                 ref.apply (strip.getActiveSettings());
+
+                if (key.has_value())
+                {
+                    const auto keySettings = buildKeySettings (randomKeyValues (seed * 17u + (std::uint32_t) block), 48000.0);
+                    strip.applyKeySettings (keySettings);
+                    ref.applyKey (keySettings);
+                }
             }
 
             const auto n = std::min ((size_t) blockSizes[(size_t) block % blockSizes.size()], (size_t) length - pos);
-            strip.process (left.data() + pos, stereo ? right.data() + pos : nullptr, (int) n);
-            ref.process (refLeft.data() + pos, stereo ? refRight.data() + pos : nullptr, (int) n);
+            auto* l = left.data() + pos;
+            auto* r = stereo ? right.data() + pos : nullptr;
+            auto* refL = refLeft.data() + pos;
+            auto* refR = stereo ? refRight.data() + pos : nullptr;
+
+            if (key.has_value())
+            {
+                const auto* kl = key->channels > 0 ? keyLeft.data() + pos : nullptr;
+                const auto* kr = key->channels > 1 ? keyRight.data() + pos : nullptr;
+                strip.process (l, r, kl, kr, (int) n);
+                ref.process (refL, refR, kl, kr, (int) n);
+            }
+            else
+            {
+                strip.process (l, r, (int) n);
+                ref.process (refL, refR, (int) n);
+            }
+
             pos += n;
 
             ASSERT_EQ (strip.getGateGainDb(), ref.gateDb) << "block " << block;
             ASSERT_EQ (strip.getCompReductionDb(), ref.compDb) << "block " << block;
+
+            if (key.has_value())
+            {
+                ASSERT_EQ (strip.getGateKeyPeak(), ref.gateKeyPeak) << "block " << block;
+            }
 
             if (strip.getActiveSettings().gateOn != 0)
             {
@@ -82,9 +144,13 @@ namespace
         EXPECT_TRUE (bitIdentical (left, refLeft));
 
         if (stereo)
+        {
             EXPECT_TRUE (bitIdentical (right, refRight));
-        else
+        }
+        else if (! key.has_value())
+        {
             EXPECT_TRUE (bitIdentical (right, programme (length, seed + 99)));   // the second channel is never touched
+        }
     }
 }
 
@@ -244,86 +310,6 @@ TEST (Chain, MakeUpGlideThatStopsShortOfItsTargetStaysBitIdentical)
     EXPECT_TRUE (bitIdentical (right, refRight));
 }
 
-namespace
-{
-    /** Key settings of every kind: sources, filters on and off, listening;
-        one draw in four all at their defaults. */
-    KeyValues randomKeyValues (std::uint32_t seed)
-    {
-        std::uint32_t state = seed * 2654435761u + 7u;
-        auto next = [&] { state = state * 1664525u + 1013904223u; return (float) (state >> 8) / (float) (1u << 24); };
-
-        KeyValues v;
-
-        if (seed % 4 == 0)
-            return v;
-
-        v.gateKeySource = next() < 0.5f ? 1.0f : 0.0f;
-        v.compKeySource = next() < 0.5f ? 1.0f : 0.0f;
-        v.gateKeyHighPass = next() < 0.4f ? 20.0f + 1980.0f * next() * next() : KeyRanges::highPassOff;
-        v.gateKeyLowPass = next() < 0.4f ? 1000.0f + 19000.0f * next() : KeyRanges::lowPassOff;
-        v.compKeyHighPass = next() < 0.4f ? 20.0f + 1980.0f * next() * next() : KeyRanges::highPassOff;
-        v.compKeyLowPass = next() < 0.4f ? 1000.0f + 19000.0f * next() : KeyRanges::lowPassOff;
-        const auto listen = next();
-        v.keyListen = listen < 0.7f ? 0.0f : listen < 0.85f ? 1.0f : 2.0f;
-        return v;
-    }
-
-    /** The strip with a key input against the reference, with settings and
-        key settings changing every few blocks. keyChannels: 0 (none), 1 or 2. */
-    void expectKeyedMatchesReference (std::uint32_t seed, bool stereo, int keyChannels, const std::vector<int>& blockSizes, int forcedOrder)
-    {
-        const auto length = 12000;
-        auto left = programme (length, seed), right = programme (length, seed + 99);
-        const auto keyLeft = programme (length, seed + 7), keyRight = programme (length, seed + 8);
-        auto refLeft = left, refRight = right;
-
-        ChannelStrip strip;
-        reference::ReferenceStrip ref;
-        size_t pos = 0;
-
-        for (int block = 0; pos < (size_t) length; ++block)
-        {
-            if (block % 5 == 0)
-            {
-                auto v = randomSettings (seed * 131u + (std::uint32_t) block, block % 10 == 0);
-
-                if (forcedOrder >= 0)
-                    v.moduleOrder = (float) forcedOrder;
-
-                strip.applyIfChanged (buildKernelSettings (v, 48000.0));
-                ref.apply (strip.getActiveSettings());
-                const auto key = buildKeySettings (randomKeyValues (seed * 17u + (std::uint32_t) block), 48000.0);
-                strip.applyKeySettings (key);
-                ref.applyKey (key);
-            }
-
-            const auto n = std::min ((size_t) blockSizes[(size_t) block % blockSizes.size()], (size_t) length - pos);
-            const auto* kl = keyChannels > 0 ? keyLeft.data() + pos : nullptr;
-            const auto* kr = keyChannels > 1 ? keyRight.data() + pos : nullptr;
-            strip.process (left.data() + pos, stereo ? right.data() + pos : nullptr, kl, kr, (int) n);
-            ref.process (refLeft.data() + pos, stereo ? refRight.data() + pos : nullptr, kl, kr, (int) n);
-            pos += n;
-
-            ASSERT_EQ (strip.getGateGainDb(), ref.gateDb) << "block " << block;
-            ASSERT_EQ (strip.getCompReductionDb(), ref.compDb) << "block " << block;
-            ASSERT_EQ (strip.getGateKeyPeak(), ref.gateKeyPeak) << "block " << block;
-
-            if (strip.getActiveSettings().gateOn != 0)
-            {
-                ASSERT_EQ (strip.isGateOpen(), ref.gateOpen) << "block " << block;
-            }
-        }
-
-        EXPECT_TRUE (bitIdentical (left, refLeft));
-
-        if (stereo)
-        {
-            EXPECT_TRUE (bitIdentical (right, refRight));
-        }
-    }
-}
-
 TEST (Chain, WithAKeyBitIdenticalToTheReferenceInEveryOrder)
 {
     for (int order = 0; order < numModuleOrders; ++order)
@@ -331,7 +317,7 @@ TEST (Chain, WithAKeyBitIdenticalToTheReferenceInEveryOrder)
             for (const int keyChannels : { 0, 1, 2 })
             {
                 SCOPED_TRACE (::testing::Message() << "order " << order << (stereo ? " stereo" : " mono") << ", key of " << keyChannels);
-                expectKeyedMatchesReference ((std::uint32_t) order * 3u + (std::uint32_t) keyChannels + 1u, stereo, keyChannels, { 512 }, order);
+                expectMatchesReference ((std::uint32_t) order * 3u + (std::uint32_t) keyChannels + 1u, stereo, { 512 }, order, KeyInput { keyChannels });
             }
 }
 
@@ -343,7 +329,7 @@ TEST (Chain, WithAKeyBitIdenticalForEveryBlockShape)
         for (const bool stereo : { false, true })
         {
             SCOPED_TRACE (::testing::Message() << "shape " << s << (stereo ? " stereo" : " mono"));
-            expectKeyedMatchesReference (2000u + (std::uint32_t) s, stereo, 2, shapes[s], -1);
+            expectMatchesReference (2000u + (std::uint32_t) s, stereo, shapes[s], -1, KeyInput { 2 });
         }
 }
 
