@@ -77,6 +77,22 @@ namespace
         return audio;
     }
 
+    /** The built VST3 and LV2, given the same input and settings, render
+        the reference's bits. */
+    void expectHostedRendersAs (const RenderFolder& dir, const juce::String& input, const juce::StringArray& settings,
+                                const juce::AudioBuffer<float>& reference, const juce::String& context)
+    {
+        for (const auto* plugin : { VELORN_VST3_BUNDLE, VELORN_LV2_BUNDLE })
+        {
+            const auto hosted = dir.path ("hosted.wav");
+            auto hostedArgs = juce::StringArray { input, hosted, "--plugin", plugin };
+            hostedArgs.addArray (settings);
+            const auto result = runRender (hostedArgs);
+            ASSERT_EQ (result.exitCode, 0) << result.output;
+            EXPECT_TRUE (velorn::test::buffersIdentical (readWav (hosted), reference)) << plugin << ", " << context;
+        }
+    }
+
     [[maybe_unused]] const bool homeIsEmpty = velorn::test::useEmptyHomeFolder();
 
     const juce::StringArray everyModule {
@@ -105,15 +121,7 @@ TEST (RenderTool, BuiltInVst3AndLv2RenderBitIdentically)
         const auto reference = readWav (builtIn);
         ASSERT_EQ (reference.getNumChannels(), channels);
 
-        for (const auto* plugin : { VELORN_VST3_BUNDLE, VELORN_LV2_BUNDLE })
-        {
-            const auto hostedOut = dir.path ("hosted.wav");
-            auto hostedArgs = juce::StringArray { input, hostedOut, "--plugin", plugin };
-            hostedArgs.addArray (everyModule);
-            const auto result = runRender (hostedArgs);
-            ASSERT_EQ (result.exitCode, 0) << result.output;
-            EXPECT_TRUE (velorn::test::buffersIdentical (readWav (hostedOut), reference)) << plugin << ", " << channels << " channel(s)";
-        }
+        expectHostedRendersAs (dir, input, everyModule, reference, juce::String (channels) + " channel(s)");
     }
 }
 
@@ -458,15 +466,7 @@ TEST (RenderTool, KeyFileFeedsTheKeyInputInEveryFormat)
     EXPECT_LT (rms (4800 * 3 + 3600, 1000), -80.0);
 
     // The built VST3 and LV2, given the same key, render the same bits.
-    for (const auto* plugin : { VELORN_VST3_BUNDLE, VELORN_LV2_BUNDLE })
-    {
-        const auto hosted = dir.path ("hosted.wav");
-        auto hostedArgs = juce::StringArray { input, hosted, "--plugin", plugin };
-        hostedArgs.addArray (gatedByKey);
-        const auto hostedResult = runRender (hostedArgs);
-        ASSERT_EQ (hostedResult.exitCode, 0) << hostedResult.output;
-        EXPECT_TRUE (velorn::test::buffersIdentical (readWav (hosted), out)) << plugin;
-    }
+    expectHostedRendersAs (dir, input, gatedByKey, out, "with a key");
 
     // A shorter key is padded with silence, and the tool says so; a key at
     // another rate is refused.
