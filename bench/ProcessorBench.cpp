@@ -160,6 +160,8 @@ BENCHMARK_CAPTURE (processBlocks, MonoAllOn, Setting::allOn, 1, false);
 BENCHMARK_CAPTURE (processBlocks, StereoAllOnChangeEveryBlock, Setting::allOn, 2, true);
 BENCHMARK_CAPTURE (processBlocks, StereoAllOnKeyFilters, Setting::allOn, 2, false, 0, Key::filtered);
 BENCHMARK_CAPTURE (processBlocks, StereoAllOnExternalKey, Setting::allOn, 2, false, 0, Key::external);
+BENCHMARK_CAPTURE (processBlocks, StereoGateKeyFilters, Setting::gate, 2, false, 0, Key::filtered);
+BENCHMARK_CAPTURE (processBlocks, StereoCompressorKeyFilters, Setting::compressor, 2, false, 0, Key::filtered);
 
 // All modules on in each of the six orders of gate, EQ and compressor
 // ("moduleOrder" 0 to 5 keep the empty slot first).

@@ -298,8 +298,23 @@ void ChannelStrip::processKeyedChunk (float* left, float* right, const float* ke
             if (! running && ! listening)
                 continue;
 
-            makeDetectorSignal (keySettings.gate, gateKeyState, { left, right, keyLeft, keyRight },
-                                gateDetector[0].data(), gateDetectorRight, numSamples);
+            const KeySources sources { left, right, keyLeft, keyRight };
+
+            if (running)
+            {
+                // The gate runs the key's filters beside its own recursion.
+                const auto input = findDetectorInput (keySettings.gate, sources, gateDetector[0].data(), gateDetectorRight, numSamples);
+                const GateParameters parameters { gateThresholdLinear, activeSettings.gateRange, activeSettings.gateAttackCoef,
+                                                  activeSettings.gateReleaseCoef, activeSettings.gateDetectorCoef };
+                const auto result = processGate (parameters, channelState, left, right, keySettings.gate, gateKeyState, input,
+                                                 gateDetector[0].data(), gateDetectorRight, numSamples);
+                blockMinGateGain = std::min (blockMinGateGain, result.minimumGain);
+                gateOpenState = result.openAtEnd ? 1 : 0;
+            }
+            else
+            {
+                makeDetectorSignal (keySettings.gate, gateKeyState, sources, gateDetector[0].data(), gateDetectorRight, numSamples);
+            }
 
             if (keySettings.gate.external)
             {
@@ -307,15 +322,6 @@ void ChannelStrip::processKeyedChunk (float* left, float* right, const float* ke
 
                 if (gateDetectorRight != nullptr)
                     gateKeyPeak = peakOf (gateDetectorRight, numSamples, gateKeyPeak);
-            }
-
-            if (running)
-            {
-                const GateParameters parameters { gateThresholdLinear, activeSettings.gateRange, activeSettings.gateAttackCoef,
-                                                  activeSettings.gateReleaseCoef, activeSettings.gateDetectorCoef };
-                const auto result = processGate (parameters, channelState, left, right, gateDetector[0].data(), gateDetectorRight, numSamples);
-                blockMinGateGain = std::min (blockMinGateGain, result.minimumGain);
-                gateOpenState = result.openAtEnd ? 1 : 0;
             }
         }
         else if (slot == eq)
@@ -331,16 +337,23 @@ void ChannelStrip::processKeyedChunk (float* left, float* right, const float* ke
             if (! running && ! listening)
                 continue;
 
-            makeDetectorSignal (keySettings.compressor, compKeyState, { left, right, keyLeft, keyRight },
-                                compDetector[0].data(), compDetectorRight, numSamples);
+            const KeySources sources { left, right, keyLeft, keyRight };
 
             if (running)
             {
+                const auto input = findDetectorInput (keySettings.compressor, sources, compDetector[0].data(), compDetectorRight,
+                                                      numSamples);
                 const CompressorParameters parameters { activeSettings.compThresholdDb, activeSettings.compRatio,
                                                         activeSettings.compAttackCoef, activeSettings.compReleaseCoef,
                                                         activeSettings.makeupGain };
-                blockMinCompGain = std::min (blockMinCompGain, processCompressor (parameters, compressorState, left, right,
-                                                                                  compDetector[0].data(), compDetectorRight, numSamples));
+                blockMinCompGain = std::min (blockMinCompGain,
+                                             processCompressor (parameters, compressorState, left, right, keySettings.compressor,
+                                                                compKeyState, input, compDetector[0].data(), compDetectorRight, numSamples));
+            }
+            else
+            {
+                makeDetectorSignal (keySettings.compressor, compKeyState, sources, compDetector[0].data(), compDetectorRight,
+                                    numSamples);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "Compressor.h"
 
 #include "FastMath.h"
+#include "Float4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,42 +95,73 @@ namespace
         bool settled;
     };
 
-    /** The compressor over a block, one chunk after the other, each chunk as
-        a software pipeline of five stages on groups of four samples. On
-        iteration j the stages work on different groups: the levels of group
-        j, the gain changes of group j - 1, the linear targets of group j - 2,
-        the ballistics of group j - 3, and the applied gains of group j - 6.
-        Every stage but the ballistics works on four samples at once; each is
-        a short chain of dependent operations, and the chains of one iteration
-        do not depend on each other, so the core overlaps the gain computer's
-        long arithmetic with the ballistics' one-sample recursion. Each sample
-        still passes through the same operations in the same order.
+    /** What the compressor carries from one chunk to the next. */
+    struct Carry
+    {
+        float gain, makeup, minimumGain;
+    };
+
+    /** The compressor over one chunk, as a software pipeline of stages on
+        groups of four samples. On iteration j the stages work on different
+        groups: the key filters on group j, the levels of group j - lag (the
+        filters' delay in groups, 0 or 1), the gain changes of group j - lag
+        - 1, the linear targets of group j - lag - 2, the ballistics of group
+        j - lag - 3, and the applied gains of group j - lag - 6. Every stage
+        but the ballistics and the key filters works on four samples at once;
+        each is a short chain of dependent operations, and the chains of one
+        iteration do not depend on each other, so the core overlaps the gain
+        computer's long arithmetic and the key filters' recursion with the
+        ballistics' one-sample recursion. Each sample still passes through the
+        same operations in the same order.
 
         The state lives in local variables, which the stores of compressed
         samples cannot alias, so it stays in registers. */
-    template <int channels>
-    float run (const CompressorParameters& comp, CompressorState& state, float* left, float* right,
-               const float* detectorLeft, const float* detectorRight, int numSamples) noexcept
+    template <int channels, typename Filter>
+    void runChunk (const CompressorParameters& comp, Carry& carry, const Filter& filterToRun, float* l, float* r,
+                   const float* dl, const float* dr, int n) noexcept
     {
+        auto filter = filterToRun;   // a local copy whose address never escapes, so its lanes stay in registers
         const GainComputer computer { comp.thresholdDb, comp.ratio };
         const auto attack = comp.attackCoef, release = comp.releaseCoef;
         const auto attackInput = 1.0f - attack, releaseInput = 1.0f - release;
         const auto makeupTarget = comp.makeupGain;
-        auto gain = state.compGain;
-        auto makeup = state.makeupGainSmoothed;
-        auto minimumGain = 1.0f;
+        auto gain = carry.gain;
+        auto makeup = carry.makeup;
+        auto minimumGain = carry.minimumGain;
         MakeupGlide glide (makeup, makeupTarget);
 
         alignas (16) float work[chunkSize];    // each group's levels, then gain changes, then targets
         alignas (16) float gains[chunkSize];   // the gains to apply, make-up included
-        float* l = left;
-        float* r = right;
-        const float* dl = detectorLeft;
-        const float* dr = detectorRight;
 
         auto peakOf = [&] (int i)
         {
             return channels == 2 ? std::max (std::abs (dl[i]), std::abs (dr[i])) : std::abs (dl[i]);
+        };
+
+        auto filterGroup = [&] (int i, auto isSteady)
+        {
+            for (int k = i; k < i + 4; ++k)
+            {
+                if (! isSteady && k == 0)
+                    filter.first();
+                else
+                    filter.next (k);
+            }
+        };
+
+        // The samples after the last whole group, and the filters' last
+        // finished samples.
+        auto filterRest = [&] (int i)
+        {
+            for (int k = i; k < n; ++k)
+            {
+                if (k == 0)
+                    filter.first();
+                else
+                    filter.next (k);
+            }
+
+            filter.finish (n);
         };
 
         auto levels = [&] (int i)
@@ -181,57 +213,90 @@ namespace
         // The gains are stored one at a time and read four at a time: a read
         // that soon after the stores would wait for them to reach the cache,
         // so the gains are applied three groups after the ballistics.
-        constexpr int lastStage = 6;
+        // The key filters store their samples one at a time and the levels
+        // read them four at a time, so the levels, too, wait a few groups.
+        constexpr int lag = Filter::writes ? Filter::lag + 3 : 0;
+        constexpr int lastStage = lag + 6;
         constexpr std::false_type checked;
         constexpr std::true_type steady;
+
+        const auto groups = n / 4;
+
+        // Inlined in every loop, so that the state the stages share stays in
+        // registers: an iteration called as a function would need it in memory.
+        auto iteration = [&] (int j, auto isSteady) __attribute__ ((always_inline))
+        {
+            auto has = [&] (int group) { return isSteady || (group >= 0 && group < groups); };
+
+            if (has (j))
+                filterGroup (4 * j, isSteady);
+            else if (j == groups)
+                filterRest (4 * groups);
+
+            if (has (j - lag))       levels (4 * (j - lag));
+            if (has (j - lag - 1))   exponents (4 * (j - lag - 1));
+            if (has (j - lag - 2))   targets (4 * (j - lag - 2));
+            if (has (j - lag - 3))   ballistics (4 * (j - lag - 3));
+            if (has (j - lastStage)) applyGains (4 * (j - lastStage));
+        };
+
+        int j = 0;
+
+        for (; j < std::min (lastStage, groups + lastStage); ++j)
+            iteration (j, checked);
+
+        for (; j < groups; ++j)
+            iteration (j, steady);
+
+        for (; j < groups + lastStage; ++j)
+            iteration (j, checked);
+
+        for (int i = groups * 4; i < n; ++i)
+        {
+            const auto g = step (fastExp2 (computer.exponentAt (GainComputer::levelOf (peakOf (i)))));
+            l[i] *= g;
+
+            if constexpr (channels == 2)
+                r[i] *= g;
+        }
+
+        carry = { gain, makeup, minimumGain };
+    }
+
+    /** The compressor over a block, one chunk after the other. With a key
+        path, the key's filters run from input into the detector buffers;
+        without one, the detector hears the compressed samples themselves. */
+    template <int channels>
+    float run (const CompressorParameters& comp, CompressorState& state, float* left, float* right,
+               const KeyPath* key, std::array<KeyFilterState, 2>* keyStates, DetectorInput input, float* detectorLeft,
+               float* detectorRight, int numSamples) noexcept
+    {
+        Carry carry { state.compGain, state.makeupGainSmoothed, 1.0f };
 
         for (int start = 0; start < numSamples; start += chunkSize)
         {
             const auto n = std::min (chunkSize, numSamples - start);
-            l = left + start;
-            r = channels == 2 ? right + start : nullptr;
-            dl = detectorLeft + start;
-            dr = channels == 2 ? detectorRight + start : nullptr;
+            auto* l = left + start;
+            auto* r = channels == 2 ? right + start : nullptr;
+            auto* dl = detectorLeft + start;
+            auto* dr = channels == 2 ? detectorRight + start : nullptr;
+            auto chunk = [&] (auto& filter) { runChunk<channels> (comp, carry, filter, l, r, dl, dr, n); };
 
-            glide = MakeupGlide (makeup, makeupTarget);
-
-            const auto groups = n / 4;
-
-            auto iteration = [&] (int j, auto isSteady)
+            if (key == nullptr)
             {
-                auto has = [&] (int group) { return isSteady || (group >= 0 && group < groups); };
-
-                if (has (j))             levels (4 * j);
-                if (has (j - 1))         exponents (4 * (j - 1));
-                if (has (j - 2))         targets (4 * (j - 2));
-                if (has (j - 3))         ballistics (4 * (j - 3));
-                if (has (j - lastStage)) applyGains (4 * (j - lastStage));
-            };
-
-            int j = 0;
-
-            for (; j < std::min (lastStage, groups + lastStage); ++j)
-                iteration (j, checked);
-
-            for (; j < groups; ++j)
-                iteration (j, steady);
-
-            for (; j < groups + lastStage; ++j)
-                iteration (j, checked);
-
-            for (int i = groups * 4; i < n; ++i)
+                UnfilteredKey unfiltered;
+                chunk (unfiltered);
+            }
+            else
             {
-                const auto g = step (fastExp2 (computer.exponentAt (GainComputer::levelOf (peakOf (i)))));
-                l[i] *= g;
-
-                if constexpr (channels == 2)
-                    r[i] *= g;
+                const DetectorInput chunkInput { input.left + start, channels == 2 ? input.right + start : nullptr };
+                withKeyFilter<channels> (*key, *keyStates, chunkInput, dl, dr, chunk);
             }
         }
 
-        state.compGain = gain;
-        state.makeupGainSmoothed = makeup;
-        return minimumGain;
+        state.compGain = carry.gain;
+        state.makeupGainSmoothed = carry.makeup;
+        return carry.minimumGain;
     }
 }
 
@@ -239,19 +304,19 @@ float processCompressor (const CompressorParameters& comp, CompressorState& stat
                          float* left, float* right, int numSamples) noexcept
 {
     if (right == nullptr)
-        return run<1> (comp, state, left, right, left, right, numSamples);
+        return run<1> (comp, state, left, right, nullptr, nullptr, {}, left, right, numSamples);
 
-    return run<2> (comp, state, left, right, left, right, numSamples);
+    return run<2> (comp, state, left, right, nullptr, nullptr, {}, left, right, numSamples);
 }
 
-float processCompressor (const CompressorParameters& comp, CompressorState& state,
-                         float* left, float* right, const float* detectorLeft, const float* detectorRight,
-                         int numSamples) noexcept
+float processCompressor (const CompressorParameters& comp, CompressorState& state, float* left, float* right,
+                         const KeyPath& key, std::array<KeyFilterState, 2>& keyStates,
+                         DetectorInput input, float* detectorLeft, float* detectorRight, int numSamples) noexcept
 {
     if (right == nullptr)
-        return run<1> (comp, state, left, right, detectorLeft, nullptr, numSamples);
+        return run<1> (comp, state, left, right, &key, &keyStates, input, detectorLeft, nullptr, numSamples);
 
-    return run<2> (comp, state, left, right, detectorLeft, detectorRight, numSamples);
+    return run<2> (comp, state, left, right, &key, &keyStates, input, detectorLeft, detectorRight, numSamples);
 }
 
 } // namespace velorn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeyFilter.h"
+
 namespace velorn
 {
 
@@ -27,10 +29,12 @@ float processCompressor (const CompressorParameters& comp, CompressorState& stat
                          float* left, float* right, int numSamples) noexcept;
 
 /** processCompressor with a detector that hears other signals than the
-    compressed ones: the peak of detectorLeft and detectorRight (the key),
-    sample for sample. detectorRight is nullptr when right is. */
-float processCompressor (const CompressorParameters& comp, CompressorState& state,
-                         float* left, float* right, const float* detectorLeft, const float* detectorRight,
-                         int numSamples) noexcept;
+    compressed ones: the key's filters run from input (see
+    findDetectorInput) into detectorLeft and detectorRight beside the
+    compressor's own recursion, and the detector hears the peak of what they
+    wrote, sample for sample. detectorRight is nullptr when right is. */
+float processCompressor (const CompressorParameters& comp, CompressorState& state, float* left, float* right,
+                         const KeyPath& key, std::array<KeyFilterState, 2>& keyStates,
+                         DetectorInput input, float* detectorLeft, float* detectorRight, int numSamples) noexcept;
 
 } // namespace velorn

@@ -99,32 +99,51 @@ GateBlockResult processGate (const GateParameters& gate, std::array<ChannelState
     return { std::min (l.minimumGain, r.minimumGain), l.target >= openTarget || r.target >= openTarget };
 }
 
-GateBlockResult processGate (const GateParameters& gate, std::array<ChannelState, 2>& channels,
-                             float* left, float* right, const float* detectorLeft, const float* detectorRight,
-                             int numSamples) noexcept
+namespace
 {
-    GateChannel l (gate, channels[0]);
-
-    if (right == nullptr)
+    template <typename Filter>
+    GateBlockResult gateBeside (const GateParameters& gate, std::array<ChannelState, 2>& channels, float* left, float* right,
+                                Filter& filter, const float* detectorLeft, const float* detectorRight, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
+        GateChannel l (gate, channels[0]);
+
+        if (right == nullptr)
+        {
+            runBeside (filter, numSamples, [&] (int i) { left[i] = l.next (left[i], detectorLeft[i]); });
+            l.store (channels[0]);
+            return { l.minimumGain, l.target >= openTarget };
+        }
+
+        GateChannel r (gate, channels[1]);
+
+        runBeside (filter, numSamples, [&] (int i)
+        {
             left[i] = l.next (left[i], detectorLeft[i]);
+            right[i] = r.next (right[i], detectorRight[i]);
+        });
 
         l.store (channels[0]);
-        return { l.minimumGain, l.target >= openTarget };
+        r.store (channels[1]);
+        return { std::min (l.minimumGain, r.minimumGain), l.target >= openTarget || r.target >= openTarget };
     }
+}
 
-    GateChannel r (gate, channels[1]);
-
-    for (int i = 0; i < numSamples; ++i)
+GateBlockResult processGate (const GateParameters& gate, std::array<ChannelState, 2>& channels,
+                             float* left, float* right, const KeyPath& key, std::array<KeyFilterState, 2>& keyStates,
+                             DetectorInput input, float* detectorLeft, float* detectorRight, int numSamples) noexcept
+{
+    GateBlockResult result {};
+    auto run = [&] (auto& filter)
     {
-        left[i] = l.next (left[i], detectorLeft[i]);
-        right[i] = r.next (right[i], detectorRight[i]);
-    }
+        result = gateBeside (gate, channels, left, right, filter, detectorLeft, detectorRight, numSamples);
+    };
 
-    l.store (channels[0]);
-    r.store (channels[1]);
-    return { std::min (l.minimumGain, r.minimumGain), l.target >= openTarget || r.target >= openTarget };
+    if (right != nullptr)
+        withKeyFilter<2> (key, keyStates, input, detectorLeft, detectorRight, run);
+    else
+        withKeyFilter<1> (key, keyStates, input, detectorLeft, nullptr, run);
+
+    return result;
 }
 
 } // namespace velorn

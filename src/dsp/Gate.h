@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChannelState.h"
+#include "KeyFilter.h"
 
 namespace velorn
 {
@@ -30,10 +31,12 @@ GateBlockResult processGate (const GateParameters& gate, std::array<ChannelState
                              float* left, float* right, int numSamples) noexcept;
 
 /** processGate with a detector that hears other signals than the gated
-    ones: detectorLeft and detectorRight (the key), sample for sample. */
+    ones: the key's filters run from input (see findDetectorInput) into
+    detectorLeft and detectorRight beside the gate's own recursion, and the
+    detector hears what they wrote, sample for sample. */
 GateBlockResult processGate (const GateParameters& gate, std::array<ChannelState, 2>& channels,
-                             float* left, float* right, const float* detectorLeft, const float* detectorRight,
-                             int numSamples) noexcept;
+                             float* left, float* right, const KeyPath& key, std::array<KeyFilterState, 2>& keyStates,
+                             DetectorInput input, float* detectorLeft, float* detectorRight, int numSamples) noexcept;
 
 /** The linear threshold the detector is compared with, from the threshold in dB. */
 float gateThresholdToLinear (float thresholdDb) noexcept;
