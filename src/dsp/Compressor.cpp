@@ -103,10 +103,11 @@ namespace
 
     /** The compressor over one chunk, as a software pipeline of stages on
         groups of four samples. On iteration j the stages work on different
-        groups: the key filters on group j, the levels of group j - lag (the
-        filters' delay in groups, 0 or 1), the gain changes of group j - lag
-        - 1, the linear targets of group j - lag - 2, the ballistics of group
-        j - lag - 3, and the applied gains of group j - lag - 6. Every stage
+        groups: the key filters on group j, the levels of group j - lag (0
+        without key filters, else their own delay of a sample plus three
+        groups, see below), the gain changes of group j - lag - 1, the
+        linear targets of group j - lag - 2, the ballistics of group j - lag
+        - 3, and the applied gains of group j - lag - 6. Every stage
         but the ballistics and the key filters works on four samples at once;
         each is a short chain of dependent operations, and the chains of one
         iteration do not depend on each other, so the core overlaps the gain
@@ -115,10 +116,12 @@ namespace
         same operations in the same order.
 
         The state lives in local variables, which the stores of compressed
-        samples cannot alias, so it stays in registers. */
+        samples cannot alias, so it stays in registers. Everything a chunk
+        calls is inlined into it (flatten): a pipeline iteration called as a
+        function would need that state in memory. */
     template <int channels, typename Filter>
-    void runChunk (const CompressorParameters& comp, Carry& carry, const Filter& filterToRun, float* l, float* r,
-                   const float* dl, const float* dr, int n) noexcept
+    __attribute__ ((flatten)) void runChunk (const CompressorParameters& comp, Carry& carry, const Filter& filterToRun,
+                                             float* l, float* r, const float* dl, const float* dr, int n) noexcept
     {
         auto filter = filterToRun;   // a local copy whose address never escapes, so its lanes stay in registers
         const GainComputer computer { comp.thresholdDb, comp.ratio };
@@ -222,9 +225,7 @@ namespace
 
         const auto groups = n / 4;
 
-        // Inlined in every loop, so that the state the stages share stays in
-        // registers: an iteration called as a function would need it in memory.
-        auto iteration = [&] (int j, auto isSteady) __attribute__ ((always_inline))
+        auto iteration = [&] (int j, auto isSteady)
         {
             auto has = [&] (int group) { return isSteady || (group >= 0 && group < groups); };
 
