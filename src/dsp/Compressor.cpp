@@ -141,30 +141,16 @@ namespace
             return channels == 2 ? std::max (std::abs (dl[i]), std::abs (dr[i])) : std::abs (dl[i]);
         };
 
-        auto filterGroup = [&] (int i, auto isSteady)
+        // The filters over samples [from, to): no steady step takes in sample 0.
+        auto filterSamples = [&] (int from, int to, auto isSteady)
         {
-            for (int k = i; k < i + 4; ++k)
+            for (int k = from; k < to; ++k)
             {
                 if (! isSteady && k == 0)
                     filter.first();
                 else
                     filter.next (k);
             }
-        };
-
-        // The samples after the last whole group, and the filters' last
-        // finished samples.
-        auto filterRest = [&] (int i)
-        {
-            for (int k = i; k < n; ++k)
-            {
-                if (k == 0)
-                    filter.first();
-                else
-                    filter.next (k);
-            }
-
-            filter.finish (n);
         };
 
         auto levels = [&] (int i)
@@ -230,9 +216,15 @@ namespace
             auto has = [&] (int group) { return isSteady || (group >= 0 && group < groups); };
 
             if (has (j))
-                filterGroup (4 * j, isSteady);
+            {
+                filterSamples (4 * j, 4 * j + 4, isSteady);
+            }
             else if (j == groups)
-                filterRest (4 * groups);
+            {
+                // The samples after the last whole group, and the filters' last ones.
+                filterSamples (4 * groups, n, isSteady);
+                filter.finish (n);
+            }
 
             if (has (j - lag))       levels (4 * (j - lag));
             if (has (j - lag - 1))   exponents (4 * (j - lag - 1));
