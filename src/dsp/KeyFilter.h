@@ -49,9 +49,9 @@ void makeDetectorSignal (const KeyPath& path, std::array<KeyFilterState, 2>& sta
                          float* detectorLeft, float* detectorRight, int numSamples) noexcept;
 
 //==============================================================================
-// The key filters run in place over a module's detector buffers, one sample
-// at a time, so that the gate and the compressor can advance them inside
-// their own loops: a filter's recursion and the module's ballistics do not
+// The key filters run from a module's detector input into its detector
+// buffers, one sample at a time, so that the gate and the compressor can
+// advance them inside their own loops: a filter's recursion and the module's ballistics do not
 // depend on each other and the core overlaps them, where one loop after the
 // other would wait on each recursion in turn.
 //
