@@ -74,7 +74,7 @@ namespace
     /** Runs strip and reference side by side, with a settings change every
         few blocks; with a key input, through the keyed path. */
     void expectMatchesReference (std::uint32_t seed, bool stereo, const std::vector<int>& blockSizes, int forcedOrder,
-                                 std::optional<KeyInput> key = std::nullopt)
+                                 std::optional<KeyInput> key = std::nullopt, VectorPath path = defaultVectorPath())
     {
         const auto length = 12000;
         auto left = programme (length, seed);
@@ -83,6 +83,8 @@ namespace
         auto refLeft = left, refRight = right;
 
         ChannelStrip strip;
+        strip.setVectorPath (path);
+        ASSERT_EQ (strip.getVectorPath(), path);
         reference::ReferenceStrip ref;
         size_t pos = 0;
 
@@ -154,17 +156,39 @@ namespace
     }
 }
 
-TEST (Chain, BitIdenticalToThePerSampleReferenceInEveryOrder)
+namespace velorn
+{
+    /** Names a path in the test's messages. */
+    void PrintTo (VectorPath path, std::ostream* out) { *out << vectorPathName (path); }
+}
+
+/** The reference comparisons run on every vector path the EQ has; a path
+    this processor lacks is skipped and says so. */
+class ChainOnEveryPath : public ::testing::TestWithParam<VectorPath>
+{
+protected:
+    void SetUp() override
+    {
+        if (supportedVectorPath (GetParam()) != GetParam())
+            GTEST_SKIP() << "this processor has no " << vectorPathName (GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P (Chain, ChainOnEveryPath,
+                          ::testing::Values (VectorPath::baseline, VectorPath::avx2, VectorPath::avx512),
+                          [] (const ::testing::TestParamInfo<VectorPath>& path) { return std::string (vectorPathName (path.param)); });
+
+TEST_P (ChainOnEveryPath, BitIdenticalToThePerSampleReferenceInEveryOrder)
 {
     for (int order = 0; order < numModuleOrders; ++order)
         for (const bool stereo : { false, true })
         {
             SCOPED_TRACE (::testing::Message() << "order " << order << (stereo ? " stereo" : " mono"));
-            expectMatchesReference ((std::uint32_t) order + 1, stereo, { 512 }, order);
+            expectMatchesReference ((std::uint32_t) order + 1, stereo, { 512 }, order, std::nullopt, GetParam());
         }
 }
 
-TEST (Chain, BitIdenticalForEveryBlockShape)
+TEST_P (ChainOnEveryPath, BitIdenticalForEveryBlockShape)
 {
     const std::vector<std::vector<int>> shapes { { 1 }, { 2, 3 }, { 64 }, { 511, 1, 4096 }, { 17, 333, 1024 } };
 
@@ -172,7 +196,7 @@ TEST (Chain, BitIdenticalForEveryBlockShape)
         for (const bool stereo : { false, true })
         {
             SCOPED_TRACE (::testing::Message() << "shape " << s << (stereo ? " stereo" : " mono"));
-            expectMatchesReference (1000u + (std::uint32_t) s, stereo, shapes[s], -1);
+            expectMatchesReference (1000u + (std::uint32_t) s, stereo, shapes[s], -1, std::nullopt, GetParam());
         }
 }
 
@@ -310,18 +334,19 @@ TEST (Chain, MakeUpGlideThatStopsShortOfItsTargetStaysBitIdentical)
     EXPECT_TRUE (bitIdentical (right, refRight));
 }
 
-TEST (Chain, WithAKeyBitIdenticalToTheReferenceInEveryOrder)
+TEST_P (ChainOnEveryPath, WithAKeyBitIdenticalToTheReferenceInEveryOrder)
 {
     for (int order = 0; order < numModuleOrders; ++order)
         for (const bool stereo : { false, true })
             for (const int keyChannels : { 0, 1, 2 })
             {
                 SCOPED_TRACE (::testing::Message() << "order " << order << (stereo ? " stereo" : " mono") << ", key of " << keyChannels);
-                expectMatchesReference ((std::uint32_t) order * 3u + (std::uint32_t) keyChannels + 1u, stereo, { 512 }, order, KeyInput { keyChannels });
+                expectMatchesReference ((std::uint32_t) order * 3u + (std::uint32_t) keyChannels + 1u, stereo, { 512 }, order,
+                                        KeyInput { keyChannels }, GetParam());
             }
 }
 
-TEST (Chain, WithAKeyBitIdenticalForEveryBlockShape)
+TEST_P (ChainOnEveryPath, WithAKeyBitIdenticalForEveryBlockShape)
 {
     const std::vector<std::vector<int>> shapes { { 1 }, { 2, 3 }, { 64 }, { 511, 1, 4096 }, { 17, 333, 1024 }, { 513, 1537 } };
 
@@ -329,7 +354,7 @@ TEST (Chain, WithAKeyBitIdenticalForEveryBlockShape)
         for (const bool stereo : { false, true })
         {
             SCOPED_TRACE (::testing::Message() << "shape " << s << (stereo ? " stereo" : " mono"));
-            expectMatchesReference (2000u + (std::uint32_t) s, stereo, shapes[s], -1, KeyInput { 2 });
+            expectMatchesReference (2000u + (std::uint32_t) s, stereo, shapes[s], -1, KeyInput { 2 }, GetParam());
         }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace velorn;
 using namespace velorn::test;
 
@@ -181,4 +183,65 @@ TEST (Eq, FiltersAndBandsRunOnlyWhenTheirModuleSwitchIsOn)
     v.eqOn = 1.0f;
     ir = impulseResponse (v);
     EXPECT_NEAR (responseDb (ir, 20.0, 48000.0), 15.0, 0.3);
+}
+
+TEST (Eq, CascadeOnEveryPathMatchesItsSectionsRunInTurn)
+{
+    // Every section count, mono and stereo, sections in a shuffled slot
+    // order, blocks of one sample, odd lengths and more than one stretch of
+    // interleaved frames; the states carry on from block to block.
+    const std::array<int, numFilterSlots> slotOrder { 6, 1, 7, 3, 0, 5, 2, 4 };
+    std::array<BiquadCoefficients, numFilterSlots> coefficients {};
+
+    for (size_t slot = 0; slot < coefficients.size(); ++slot)
+        coefficients[slot] = FilterDesign::makePeakFilter (48000.0, 60.0f * (float) (slot + 1) * (float) (slot + 1), 0.7f + 0.4f * (float) slot,
+                                                           slot % 2 == 0 ? 3.0f : 0.4f);
+
+    const std::vector<int> blocks { 1, 5, 512, 700, 1031, 3 };
+
+    for (const auto path : supportedVectorPaths())
+        for (int sections = 1; sections <= SectionCascade::maxSections; ++sections)
+            for (const int channels : { 1, 2 })
+            {
+                SCOPED_TRACE (::testing::Message() << vectorPathName (path) << ", " << sections << " sections, " << channels << " channels");
+                SectionCascade cascade;
+                cascade.setVectorPath (path);
+                cascade.configure (slotOrder.data(), sections, coefficients);
+                std::array<ChannelState, 2> states {};
+                std::array<ChannelState, 2> expectedStates {};
+
+                for (size_t b = 0; b < blocks.size(); ++b)
+                {
+                    const auto n = blocks[b];
+                    auto left = noise (n, 0.7f, (std::uint32_t) (b * 2 + 1)), right = noise (n, 0.5f, (std::uint32_t) (b * 2 + 2));
+                    std::array<std::vector<float>, 2> expected { left, right };
+
+                    for (int c = 0; c < channels; ++c)
+                        for (int k = 0; k < sections; ++k)
+                        {
+                            const auto& co = coefficients[(size_t) slotOrder[(size_t) k]];
+                            auto& s = expectedStates[(size_t) c].biquadState[(size_t) slotOrder[(size_t) k]];
+
+                            for (auto& x : expected[(size_t) c])
+                            {
+                                const auto y = co[0] * x + s[0];
+                                s[0] = co[1] * x - co[3] * y + s[1];
+                                s[1] = co[2] * x - co[4] * y;
+                                x = y;
+                            }
+                        }
+
+                    cascade.process (left.data(), channels == 2 ? right.data() : nullptr, states, n);
+
+                    ASSERT_EQ (0, std::memcmp (left.data(), expected[0].data(), (size_t) n * sizeof (float))) << "block " << b;
+
+                    if (channels == 2)
+                    {
+                        ASSERT_EQ (0, std::memcmp (right.data(), expected[1].data(), (size_t) n * sizeof (float))) << "block " << b;
+                    }
+                }
+
+                for (int c = 0; c < channels; ++c)
+                    EXPECT_EQ (states[(size_t) c].biquadState, expectedStates[(size_t) c].biquadState);
+            }
 }

@@ -34,6 +34,11 @@ public:
         detectors hear, and which key, if any, is listened to. */
     void applyKeySettings (const KeySettings& settings) noexcept;
 
+    /** Runs the EQ on path, or on the widest path the processor supports when
+        it does not support that one. Every path gives the same bits. */
+    void setVectorPath (VectorPath path) noexcept { eqSections.setVectorPath (path); }
+    VectorPath getVectorPath() const noexcept { return eqSections.getVectorPath(); }
+
     /** Processes one block in place. right is nullptr for a mono buffer.
         A block of zero samples leaves every result as it was. */
     void process (float* left, float* right, int numSamples) noexcept;

@@ -1,62 +1,128 @@
 #include "SectionCascade.h"
 
+#include "Float4.h"
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <utility>
+
+// The wider vectors below pass between functions only inside the kernels,
+// where everything is inlined into one function built for their instructions.
+#if defined (__GNUC__)
+ #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace velorn
 {
 namespace
 {
-    constexpr std::int32_t unusedLane = 1 << 28;
-
     /** Stereo blocks are run as interleaved frames, this many at a time. */
     constexpr int interleavedFrames = 512;
 
     using Float2 = float __attribute__ ((vector_size (8)));
 
+    /** The vector types of a path, by its number of lanes. */
+    template <int width>
+    struct Lanes;
+
+    template <>
+    struct Lanes<4>
+    {
+        using Float = Float4;
+        using Int = Int4;
+        using Pairs = double __attribute__ ((vector_size (16)));
+    };
+
+    template <>
+    struct Lanes<8>
+    {
+        using Float = float __attribute__ ((vector_size (32)));
+        using Int = std::int32_t __attribute__ ((vector_size (32)));
+        using Pairs = double __attribute__ ((vector_size (32)));
+    };
+
+    template <>
+    struct Lanes<16>
+    {
+        using Float = float __attribute__ ((vector_size (64)));
+        using Int = std::int32_t __attribute__ ((vector_size (64)));
+        using Pairs = double __attribute__ ((vector_size (64)));
+    };
+
+    template <class Vector, class Element>
+    [[gnu::always_inline]] inline Vector loadLanes (const Element* p) noexcept
+    {
+        Vector v;
+        std::memcpy (&v, p, sizeof v);
+        return v;
+    }
+
+    template <class Int, class Float>
+    [[gnu::always_inline]] inline Float choose (Int mask, Float ifSet, Float ifClear) noexcept
+    {
+        return (Float) (((Int) ifSet & mask) | ((Int) ifClear & ~mask));
+    }
+
     /** The samples of one channel. */
+    template <int width>
     struct MonoSamples
     {
+        using Float = typename Lanes<width>::Float;
         static constexpr int channels = 1;
 
         /** Sample t in the top lane, where it enters section 0. */
-        Float4 fresh (int t) const noexcept
+        [[gnu::always_inline]] Float fresh (int t) const noexcept
         {
-            Float4 v {};
-            v[3] = samples[t];
-            return v;
+            if constexpr (width == 4)
+            {
+                Float v {};
+                v[3] = samples[t];
+                return v;
+            }
+            else
+            {
+                return samples[t] - Float {};   // in every lane: one broadcast
+            }
         }
 
         /** Lane lane of v is the last section's output of sample f. */
         template <int lane>
-        void giveOut (int f, Float4 v) const noexcept { samples[f] = v[lane]; }
+        [[gnu::always_inline]] void giveOut (int f, Float v) const noexcept { samples[f] = v[lane]; }
 
         float* const samples;
     };
 
-    /** Stereo frames, left and right side by side, after two floats of
-        padding: frame t lies at 2 + 2t. Each step then takes its new frame
-        with one load and gives out a finished one with one store. */
+    /** Stereo frames, left and right side by side: frame t lies at 2t. Each
+        step then takes its new frame with one load and gives out a finished
+        one with one store. */
+    template <int width>
     struct InterleavedFrames
     {
+        using Float = typename Lanes<width>::Float;
         static constexpr int channels = 2;
 
-        /** Lanes 2 and 3 hold frame t; lanes 0 and 1 the frame before it
-            (or the padding), which section 0 never takes in. */
-        Float4 fresh (int t) const noexcept { return load4 (frames + 2 * t); }
+        /** Frame t in every pair of lanes, from one 8-byte load; section 0
+            takes it in from the top two. A wider load would span frames just
+            given out and wait for their stores. */
+        [[gnu::always_inline]] Float fresh (int t) const noexcept
+        {
+            double frame;
+            std::memcpy (&frame, frames + 2 * t, sizeof frame);
+            return (Float) (frame - typename Lanes<width>::Pairs {});
+        }
 
         template <int lane>
-        void giveOut (int f, Float4 v) const noexcept
+        [[gnu::always_inline]] void giveOut (int f, Float v) const noexcept
         {
             const Float2 pair = __builtin_shufflevector (v, v, lane, lane + 1);
-            std::memcpy (frames + 2 + 2 * f, &pair, sizeof pair);
+            std::memcpy (frames + 2 * f, &pair, sizeof pair);
         }
 
         float* const frames;
     };
 
-    void interleave (const float* left, const float* right, float* frames, int n) noexcept
+    [[gnu::always_inline]] inline void interleave (const float* left, const float* right, float* frames, int n) noexcept
     {
         int i = 0;
 
@@ -74,7 +140,7 @@ namespace
         }
     }
 
-    void deinterleave (const float* frames, float* left, float* right, int n) noexcept
+    [[gnu::always_inline]] inline void deinterleave (const float* frames, float* left, float* right, int n) noexcept
     {
         int i = 0;
 
@@ -93,15 +159,262 @@ namespace
     }
 
     /** Inputs of every lane for the next step: each section takes what the
-        section before it produced on the previous step, section 0 the new sample. */
-    template <int channels>
-    Float4 shiftIn (Float4 previousRegister, Float4 thisRegister) noexcept
+        section before it produced on the previous step, section 0 the new
+        sample, from the top lanes of the register before. */
+    template <int channels, class Float, std::size_t... lane>
+    [[gnu::always_inline]] inline Float shiftIn (Float previousRegister, Float thisRegister, std::index_sequence<lane...>) noexcept
     {
-        if constexpr (channels == 2)
-            return __builtin_shufflevector (previousRegister, thisRegister, 2, 3, 4, 5);
+        if constexpr (channels == 1 && sizeof... (lane) == 4)
+        {
+            // SSE2 has no one-lane shift across two registers; compilers
+            // otherwise build it lane by lane. Two shufps instead.
+            const Float edge = __builtin_shufflevector (previousRegister, thisRegister, 3, 3, 4, 4);
+            return __builtin_shufflevector (edge, thisRegister, 0, 2, 5, 6);
+        }
         else
-            return __builtin_shufflevector (previousRegister, thisRegister, 3, 4, 5, 6);
+        {
+            return __builtin_shufflevector (previousRegister, thisRegister, (int) (sizeof... (lane) - channels + lane)...);
+        }
     }
+
+    /** One cascade's block: its lanes, which slots its sections are, and the
+        channels whose section states it reads and writes back. */
+    struct CascadeBlock
+    {
+        const CascadeLanes& lanes;
+        const std::array<int, SectionCascade::maxSections>& slots;
+        std::array<ChannelState, 2>& states;
+    };
+
+    /** How many steps apart a section and the next one work: with a lag
+        of two, section k works on sample t - 2k, and the shift that hands a
+        section's output to the next section has two steps to arrive instead
+        of one. Shifts across the lanes of a wider register, and the
+        two-shuffle shift of one lane in SSE, take longer than one SSE shuffle
+        and would otherwise lie on every section's chain. Stereo in SSE keeps
+        a lag of one: a second set of outputs would not fit in its registers. */
+    template <int width, int channels>
+    constexpr int stepsBetweenSections = width == 4 && channels == 2 ? 1 : 2;
+
+    template <int width, int sections, class Samples>
+    [[gnu::always_inline]] inline void run (const CascadeBlock& block, Samples io, int numSamples) noexcept
+    {
+        using Float = typename Lanes<width>::Float;
+        using Int = typename Lanes<width>::Int;
+        constexpr int channels = Samples::channels;
+        constexpr int lag = stepsBetweenSections<width, channels>;
+        constexpr int registers = (sections * channels + width - 1) / width;
+        constexpr int lastLane = (sections - 1) * channels;
+        constexpr auto lanesOfARegister = std::make_index_sequence<width> {};
+        const auto& layout = block.lanes;
+
+        Float b0[registers], b1[registers], b2[registers], a1[registers], a2[registers], s1[registers], s2[registers];
+        Float outs[lag][registers];   // the outputs of the last lag steps, by step t % lag
+
+        for (int r = 0; r < registers; ++r)
+        {
+            b0[r] = loadLanes<Float> (layout.b0.data() + r * width);
+            b1[r] = loadLanes<Float> (layout.b1.data() + r * width);
+            b2[r] = loadLanes<Float> (layout.b2.data() + r * width);
+            a1[r] = loadLanes<Float> (layout.a1.data() + r * width);
+            a2[r] = loadLanes<Float> (layout.a2.data() + r * width);
+            s1[r] = s2[r] = Float {};
+
+            for (auto& out : outs)
+                out[r] = Float {};
+
+            for (int i = 0; i < width; ++i)
+            {
+                const auto lane = r * width + i;
+                const auto k = lane / channels;
+
+                if (k < sections)
+                {
+                    const auto& state = block.states[(size_t) (lane % channels)].biquadState[(size_t) block.slots[(size_t) k]];
+                    s1[r][i] = state[0];
+                    s2[r][i] = state[1];
+                }
+            }
+        }
+
+        constexpr int lastSectionLag = lag * (sections - 1);
+        const auto steps = numSamples + lastSectionLag;
+
+        // everyLaneActive: every section has a sample of the block to work on,
+        // so sample t is in the block and so is the one the last section gives out.
+        // parity: t % lag, known when the step is compiled.
+        auto step = [&] (int t, auto everyLaneActive, auto parity) __attribute__ ((always_inline))
+        {
+            auto& out = outs[parity()];
+
+            // The new sample enters like the output of a section before section 0.
+            // Once the block has run out, section 0 takes in its last sample
+            // again, as a lane that is not updated.
+            const auto fresh = io.fresh (everyLaneActive || t < numSamples ? t : numSamples - 1);
+
+            Float in[registers];
+            in[0] = shiftIn<channels> (fresh, out[0], lanesOfARegister);
+
+            for (int r = 1; r < registers; ++r)
+                in[r] = shiftIn<channels> (out[r - 1], out[r], lanesOfARegister);
+
+            Int active[registers];
+
+            if (! everyLaneActive)
+            {
+                // Section k works on sample t - lag k: in the block when
+                // k <= t / lag and not when k <= (t - numSamples) / lag.
+                for (int r = 0; r < registers; ++r)
+                {
+                    active[r] = t < lastSectionLag ? loadLanes<Int> (layout.upToSection[(size_t) (t / lag)].data() + r * width) : ~Int {};
+
+                    if (t >= numSamples)
+                        active[r] &= ~loadLanes<Int> (layout.upToSection[(size_t) ((t - numSamples) / lag)].data() + r * width);
+                }
+            }
+
+            for (int r = 0; r < registers; ++r)
+            {
+                const auto x = in[r];
+                const auto y = b0[r] * x + s1[r];
+                const auto newS1 = b1[r] * x - a1[r] * y + s2[r];
+                const auto newS2 = b2[r] * x - a2[r] * y;
+                out[r] = y;
+
+                if (everyLaneActive)
+                {
+                    s1[r] = newS1;
+                    s2[r] = newS2;
+                }
+                else
+                {
+                    s1[r] = choose (active[r], newS1, s1[r]);
+                    s2[r] = choose (active[r], newS2, s2[r]);
+                }
+            }
+
+            const auto finished = t - lastSectionLag;
+
+            if (everyLaneActive || (finished >= 0 && finished < numSamples))
+                io.template giveOut<lastLane % width> (finished, out[lastLane / width]);
+        };
+
+        const auto firstFull = lastSectionLag;
+        const auto lastFull = numSamples - 1;
+        int t = 0;
+
+        constexpr std::false_type someLanesIdle;
+        constexpr std::true_type everyLaneActive;
+        constexpr std::integral_constant<int, 0> even;
+        constexpr std::integral_constant<int, lag - 1> odd;
+
+        // Steps from t up to end, each with its own step's outputs.
+        auto stepUpTo = [&] (int end, auto lanes) __attribute__ ((always_inline))
+        {
+            if constexpr (lag == 1)
+            {
+                for (; t < end; ++t)
+                    step (t, lanes, even);
+            }
+            else
+            {
+                if ((t & 1) != 0 && t < end)
+                    step (t++, lanes, odd);
+
+                for (; t + 1 < end; t += 2)
+                {
+                    step (t, lanes, even);
+                    step (t + 1, lanes, odd);
+                }
+
+                if (t < end)
+                    step (t++, lanes, even);
+            }
+        };
+
+        stepUpTo (std::min (steps, firstFull), someLanesIdle);
+        stepUpTo (lastFull + 1, everyLaneActive);
+        stepUpTo (steps, someLanesIdle);
+
+        for (int r = 0; r < registers; ++r)
+        {
+            for (int i = 0; i < width; ++i)
+            {
+                const auto lane = r * width + i;
+                const auto k = lane / channels;
+
+                if (k < sections)
+                {
+                    auto& state = block.states[(size_t) (lane % channels)].biquadState[(size_t) block.slots[(size_t) k]];
+                    state[0] = s1[r][i];
+                    state[1] = s2[r][i];
+                }
+            }
+        }
+    }
+
+    /** monoWidth, stereoWidth: lanes per register for one and for two channels. */
+    template <int monoWidth, int stereoWidth, int sections>
+    [[gnu::always_inline]] inline void runBlock (const CascadeBlock& block, float* left, float* right, int numSamples) noexcept
+    {
+        if (right == nullptr)
+        {
+            run<monoWidth, sections> (block, MonoSamples<monoWidth> { left }, numSamples);
+            return;
+        }
+
+        // Running a block in pieces gives the same numbers as running it whole.
+        float frames[2 * interleavedFrames];
+
+        for (int start = 0; start < numSamples; start += interleavedFrames)
+        {
+            const auto n = std::min (interleavedFrames, numSamples - start);
+            interleave (left + start, right + start, frames, n);
+            run<stereoWidth, sections> (block, InterleavedFrames<stereoWidth> { frames }, n);
+            deinterleave (frames, left + start, right + start, n);
+        }
+    }
+
+    template <int monoWidth, int stereoWidth>
+    [[gnu::always_inline]] inline void runCascade (const CascadeBlock& block, int numSections, float* left, float* right, int numSamples) noexcept
+    {
+        // One loop per section count, so the lanes that hold the last section's
+        // output are known when the loop is compiled.
+        switch (numSections)
+        {
+            case 1:  runBlock<monoWidth, stereoWidth, 1> (block, left, right, numSamples); break;
+            case 2:  runBlock<monoWidth, stereoWidth, 2> (block, left, right, numSamples); break;
+            case 3:  runBlock<monoWidth, stereoWidth, 3> (block, left, right, numSamples); break;
+            case 4:  runBlock<monoWidth, stereoWidth, 4> (block, left, right, numSamples); break;
+            case 5:  runBlock<monoWidth, stereoWidth, 5> (block, left, right, numSamples); break;
+            case 6:  runBlock<monoWidth, stereoWidth, 6> (block, left, right, numSamples); break;
+            case 7:  runBlock<monoWidth, stereoWidth, 7> (block, left, right, numSamples); break;
+            default: runBlock<monoWidth, stereoWidth, 8> (block, left, right, numSamples); break;
+        }
+    }
+
+   #if defined (__x86_64__) || defined (__i386__)
+    // The wider paths: the same code, compiled again inside functions built for
+    // the wider instructions. Everything they call is inlined into them (the
+    // helpers above are always_inline, as Clang's flatten reaches only the
+    // direct calls), so no code built for AVX is shared with the baseline, and
+    // no wide vector crosses a call between code built for different
+    // instructions. -ffp-contract=off keeps the multiplies and adds apart
+    // as on the baseline.
+    [[gnu::target ("avx2"), gnu::flatten]]
+    void runOnAvx2 (const CascadeBlock& block, int numSections, float* left, float* right, int numSamples) noexcept
+    {
+        runCascade<8, 8> (block, numSections, left, right, numSamples);
+    }
+
+    // One channel has at most eight lanes: they fill a 256-bit register,
+    // which measures faster than half of a 512-bit one.
+    [[gnu::target ("avx512f"), gnu::flatten]]
+    void runOnAvx512 (const CascadeBlock& block, int numSections, float* left, float* right, int numSamples) noexcept
+    {
+        runCascade<8, 16> (block, numSections, left, right, numSamples);
+    }
+   #endif
 }
 
 void SectionCascade::configure (const int* activeSlots, int count,
@@ -116,20 +429,20 @@ void SectionCascade::configure (const int* activeSlots, int count,
     {
         auto& layout = layouts[(size_t) channels - 1];
 
-        for (int lane = 0; lane < maxRegisters * 4; ++lane)
+        for (size_t lane = 0; lane < (size_t) CascadeLanes::count; ++lane)
         {
-            const auto r = (size_t) (lane / 4);
-            const auto i = lane % 4;
-            const auto k = lane / channels;
+            const auto k = (int) lane / channels;
             const auto used = k < count;
             const auto& c = coefficients[(size_t) slots[(size_t) (used ? k : 0)]];
 
-            layout.b0[r][i] = used ? c[0] : 0.0f;
-            layout.b1[r][i] = used ? c[1] : 0.0f;
-            layout.b2[r][i] = used ? c[2] : 0.0f;
-            layout.a1[r][i] = used ? c[3] : 0.0f;
-            layout.a2[r][i] = used ? c[4] : 0.0f;
-            layout.section[r][i] = used ? k : unusedLane;
+            layout.b0[lane] = used ? c[0] : 0.0f;
+            layout.b1[lane] = used ? c[1] : 0.0f;
+            layout.b2[lane] = used ? c[2] : 0.0f;
+            layout.a1[lane] = used ? c[3] : 0.0f;
+            layout.a2[lane] = used ? c[4] : 0.0f;
+
+            for (int j = 0; j < maxSections; ++j)
+                layout.upToSection[(size_t) j][lane] = used && k <= j ? -1 : 0;
         }
     }
 }
@@ -139,173 +452,18 @@ void SectionCascade::process (float* left, float* right, std::array<ChannelState
     if (numSections == 0 || numSamples <= 0)
         return;
 
-    if (right != nullptr)
-        dispatch<2> (left, right, channels, numSamples);
-    else
-        dispatch<1> (left, right, channels, numSamples);
-}
+    const CascadeBlock block { layouts[right != nullptr ? 1 : 0], slots, channels };
 
-template <int channels>
-void SectionCascade::dispatch (float* left, float* right, std::array<ChannelState, 2>& states, int numSamples) noexcept
-{
-    // One loop per section count, so the lanes that hold the last section's
-    // output are known when the loop is compiled.
-    switch (numSections)
+    switch (vectorPath)
     {
-        case 1:  runBlock<channels, 1> (left, right, states, numSamples); break;
-        case 2:  runBlock<channels, 2> (left, right, states, numSamples); break;
-        case 3:  runBlock<channels, 3> (left, right, states, numSamples); break;
-        case 4:  runBlock<channels, 4> (left, right, states, numSamples); break;
-        case 5:  runBlock<channels, 5> (left, right, states, numSamples); break;
-        case 6:  runBlock<channels, 6> (left, right, states, numSamples); break;
-        case 7:  runBlock<channels, 7> (left, right, states, numSamples); break;
-        default: runBlock<channels, 8> (left, right, states, numSamples); break;
-    }
-}
-
-template <int channels, int sections>
-void SectionCascade::runBlock (float* left, float* right, std::array<ChannelState, 2>& states, int numSamples) noexcept
-{
-    if constexpr (channels == 1)
-    {
-        run<sections> (MonoSamples { left }, states, numSamples);
-    }
-    else
-    {
-        // Running a block in pieces gives the same numbers as running it whole.
-        float frames[2 + 2 * interleavedFrames];
-        frames[0] = frames[1] = 0.0f;
-
-        for (int start = 0; start < numSamples; start += interleavedFrames)
-        {
-            const auto n = std::min (interleavedFrames, numSamples - start);
-            interleave (left + start, right + start, frames + 2, n);
-            run<sections> (InterleavedFrames { frames }, states, n);
-            deinterleave (frames + 2, left + start, right + start, n);
-        }
-    }
-}
-
-template <int sections, class Samples>
-void SectionCascade::run (Samples io, std::array<ChannelState, 2>& states, int numSamples) noexcept
-{
-    constexpr int channels = Samples::channels;
-    constexpr int registers = (sections * channels + 3) / 4;
-    constexpr int lastLane = (sections - 1) * channels;
-    const auto& layout = layouts[(size_t) channels - 1];
-
-    Float4 b0[registers], b1[registers], b2[registers], a1[registers], a2[registers], s1[registers], s2[registers];
-    Float4 out[registers];
-    Int4 section[registers];
-
-    for (int r = 0; r < registers; ++r)
-    {
-        b0[r] = layout.b0[(size_t) r];
-        b1[r] = layout.b1[(size_t) r];
-        b2[r] = layout.b2[(size_t) r];
-        a1[r] = layout.a1[(size_t) r];
-        a2[r] = layout.a2[(size_t) r];
-        section[r] = layout.section[(size_t) r];
-        s1[r] = s2[r] = out[r] = Float4 {};
-
-        for (int i = 0; i < 4; ++i)
-        {
-            const auto lane = r * 4 + i;
-            const auto k = lane / channels;
-
-            if (k < sections)
-            {
-                const auto& state = states[(size_t) (lane % channels)].biquadState[(size_t) slots[(size_t) k]];
-                s1[r][i] = state[0];
-                s2[r][i] = state[1];
-            }
-        }
+       #if defined (__x86_64__) || defined (__i386__)
+        case VectorPath::avx512: runOnAvx512 (block, numSections, left, right, numSamples); return;
+        case VectorPath::avx2:   runOnAvx2 (block, numSections, left, right, numSamples); return;
+       #endif
+        default: break;
     }
 
-    const auto steps = numSamples + sections - 1;
-
-    // everyLaneActive: every section has a sample of the block to work on,
-    // so sample t is in the block and so is the one the last section gives out.
-    auto step = [&] (int t, auto everyLaneActive)
-    {
-        // The new sample enters like the output of a section before section 0,
-        // from the top lanes of a register.
-        const auto fresh = everyLaneActive || t < numSamples ? io.fresh (t) : Float4 {};
-
-        Float4 in[registers];
-        in[0] = shiftIn<channels> (fresh, out[0]);
-
-        for (int r = 1; r < registers; ++r)
-            in[r] = shiftIn<channels> (out[r - 1], out[r]);
-
-        Int4 active[registers];
-
-        if (! everyLaneActive)
-        {
-            for (int r = 0; r < registers; ++r)
-            {
-                const Int4 sampleIndex = t - section[r];
-                active[r] = (sampleIndex >= 0) & (sampleIndex < numSamples);
-            }
-        }
-
-        for (int r = 0; r < registers; ++r)
-        {
-            const auto x = in[r];
-            const auto y = b0[r] * x + s1[r];
-            const auto newS1 = b1[r] * x - a1[r] * y + s2[r];
-            const auto newS2 = b2[r] * x - a2[r] * y;
-            out[r] = y;
-
-            if (everyLaneActive)
-            {
-                s1[r] = newS1;
-                s2[r] = newS2;
-            }
-            else
-            {
-                s1[r] = select (active[r], newS1, s1[r]);
-                s2[r] = select (active[r], newS2, s2[r]);
-            }
-        }
-
-        const auto finished = t - (sections - 1);
-
-        if (everyLaneActive || (finished >= 0 && finished < numSamples))
-            io.template giveOut<lastLane % 4> (finished, out[lastLane / 4]);
-    };
-
-    const auto firstFull = sections - 1;
-    const auto lastFull = numSamples - 1;
-    int t = 0;
-
-    constexpr std::false_type someLanesIdle;
-    constexpr std::true_type everyLaneActive;
-
-    for (; t < steps && t < firstFull; ++t)
-        step (t, someLanesIdle);
-
-    for (; t <= lastFull; ++t)
-        step (t, everyLaneActive);
-
-    for (; t < steps; ++t)
-        step (t, someLanesIdle);
-
-    for (int r = 0; r < registers; ++r)
-    {
-        for (int i = 0; i < 4; ++i)
-        {
-            const auto lane = r * 4 + i;
-            const auto k = lane / channels;
-
-            if (k < sections)
-            {
-                auto& state = states[(size_t) (lane % channels)].biquadState[(size_t) slots[(size_t) k]];
-                state[0] = s1[r][i];
-                state[1] = s2[r][i];
-            }
-        }
-    }
+    runCascade<4, 4> (block, numSections, left, right, numSamples);
 }
 
 } // namespace velorn

@@ -1,19 +1,40 @@
 #pragma once
 
 #include "ChannelState.h"
-#include "Float4.h"
+#include "VectorPath.h"
 
 #include <array>
+#include <cstdint>
 
 namespace velorn
 {
+
+/** Coefficients of a cascade's sections spread over lanes, lane k * channels + c
+    holding section k of channel c, for one channel layout. Unused lanes have
+    zero coefficients. */
+struct CascadeLanes
+{
+    static constexpr int count = 2 * numFilterSlots;
+
+    alignas (64) std::array<float, count> b0 {};
+    alignas (64) std::array<float, count> b1 {};
+    alignas (64) std::array<float, count> b2 {};
+    alignas (64) std::array<float, count> a1 {};
+    alignas (64) std::array<float, count> a2 {};
+
+    /** Lane masks by j: all bits set in the lanes of sections 0 to j. A step
+        before every section has a sample, or after the block's samples have
+        run out, updates only some lanes; these say which without comparisons. */
+    alignas (64) std::array<std::array<std::int32_t, count>, numFilterSlots> upToSection {};
+};
 
 /** Runs up to eight biquad sections in series on one or two channels, bit for
     bit as running each section over the block in turn would, but with every
     section and channel in flight at once: lane (k, c) of the registers holds
     section k of channel c and works on sample t - k while section 0 takes in
     sample t. Each section's own recursion then sets the pace instead of the
-    whole chain. */
+    whole chain. The lanes fill four, eight or sixteen to a register, as the
+    vector path gives them; the numbers are the same on every path. */
 class SectionCascade
 {
 public:
@@ -27,30 +48,16 @@ public:
         states live in the channels' biquadState and are read and written back. */
     void process (float* left, float* right, std::array<ChannelState, 2>& channels, int numSamples) noexcept;
 
+    /** Takes path, or the widest path the processor supports when it does not
+        support that one. Not while a block is processed. */
+    void setVectorPath (VectorPath path) noexcept { vectorPath = supportedVectorPath (path); }
+    VectorPath getVectorPath() const noexcept { return vectorPath; }
+
 private:
-    static constexpr int maxRegisters = 4;
-
-    /** Coefficients spread over lanes for one channel layout. */
-    struct LaneLayout
-    {
-        std::array<Float4, maxRegisters> b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
-        std::array<Int4, maxRegisters> section {};   ///< section index of each lane; large for unused lanes
-    };
-
-    template <int channels, int sections>
-    void runBlock (float* left, float* right, std::array<ChannelState, 2>& states, int numSamples) noexcept;
-
-    /** Samples: where the block's samples come from and go to, and how
-        many channels it has. */
-    template <int sections, class Samples>
-    void run (Samples samples, std::array<ChannelState, 2>& states, int numSamples) noexcept;
-
-    template <int channels>
-    void dispatch (float* left, float* right, std::array<ChannelState, 2>& states, int numSamples) noexcept;
-
     std::array<int, maxSections> slots {};
     int numSections = 0;
-    std::array<LaneLayout, 2> layouts;   ///< for one and for two channels
+    std::array<CascadeLanes, 2> layouts;   ///< for one and for two channels
+    VectorPath vectorPath = defaultVectorPath();
 };
 
 } // namespace velorn
