@@ -2,6 +2,7 @@
 // -12 dBFS. Run with: bench/run-benchmarks.sh
 
 #include "core/PluginProcessor.h"
+#include "dsp/VectorPath.h"
 
 #include <benchmark/benchmark.h>
 
@@ -175,6 +176,8 @@ BENCHMARK_CAPTURE (processBlocks, StereoAllOnOrder5CompEqGate, Setting::allOn, 2
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    // VELORN_VECTOR_PATH picks a narrower path for the EQ; the report says which ran.
+    benchmark::AddCustomContext ("vector_path", velorn::vectorPathName (velorn::defaultVectorPath()));
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -17,7 +17,11 @@ fi
 scripts/install-deps.sh
 scripts/configure.sh
 cmake --build build -j2 --target velorn_bench velorn_editor_bench velorn_editor_load
-build/bench/velorn_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
+# The processor once on each vector path this machine has (its report
+# names the path: a missing one falls back to the widest).
+for path in sse2 avx2 avx512; do
+    VELORN_VECTOR_PATH=$path build/bench/velorn_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
+done
 
 # The window needs a display: a virtual one when there is none.
 on_display=()

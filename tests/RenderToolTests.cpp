@@ -117,11 +117,22 @@ TEST (RenderTool, BuiltInVst3AndLv2RenderBitIdentically)
         const auto builtIn = dir.path ("builtin.wav");
         auto args = juce::StringArray { input, builtIn };
         args.addArray (everyModule);
-        ASSERT_EQ (runRender (args).exitCode, 0);
+        const auto widest = runRender (args);
+        ASSERT_EQ (widest.exitCode, 0);
+        EXPECT_TRUE (widest.output.contains (juce::String ("(on ") + velorn::vectorPathName (velorn::widestVectorPath()) + ")")) << widest.output;
         const auto reference = readWav (builtIn);
         ASSERT_EQ (reference.getNumChannels(), channels);
 
         expectHostedRendersAs (dir, input, everyModule, reference, juce::String (channels) + " channel(s)");
+
+        // Made to take the narrowest vector path, the EQ gives the same bits.
+        const auto narrowest = dir.path ("sse2.wav");
+        auto narrowArgs = juce::StringArray { input, narrowest };
+        narrowArgs.addArray (everyModule);
+        const auto narrow = runRender (narrowArgs, { "VELORN_VECTOR_PATH=sse2" });
+        ASSERT_EQ (narrow.exitCode, 0);
+        EXPECT_TRUE (narrow.output.contains ("(on sse2)")) << narrow.output;
+        EXPECT_TRUE (velorn::test::buffersIdentical (readWav (narrowest), reference));
     }
 }
 

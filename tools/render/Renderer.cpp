@@ -46,7 +46,8 @@ namespace
             shaping.add ("the high cut");
 
         lines.add (shaping.isEmpty() ? juce::String ("EQ: off")
-                                     : "EQ: " + shaping.joinIntoString (" and ") + " shaped the tone");
+                                     : "EQ: " + shaping.joinIntoString (" and ") + " shaped the tone (on "
+                                           + velorn::vectorPathName (p.getChannelStrip().getVectorPath()) + ")");
 
         if (! isOn (p, "compressorOn"))
             lines.add ("compressor: off");
