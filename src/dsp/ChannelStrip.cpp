@@ -307,7 +307,7 @@ void ChannelStrip::processKeyedChunk (float* left, float* right, const float* ke
                 const GateParameters parameters { gateThresholdLinear, activeSettings.gateRange, activeSettings.gateAttackCoef,
                                                   activeSettings.gateReleaseCoef, activeSettings.gateDetectorCoef };
                 const auto result = processGate (parameters, channelState, left, right, keySettings.gate, gateKeyState, input,
-                                                 gateDetector[0].data(), gateDetectorRight, numSamples);
+                                                 gateDetector[0].data(), gateDetectorRight, numSamples, vectorPath);
                 blockMinGateGain = std::min (blockMinGateGain, result.minimumGain);
                 gateOpenState = result.openAtEnd ? 1 : 0;
             }
@@ -348,7 +348,8 @@ void ChannelStrip::processKeyedChunk (float* left, float* right, const float* ke
                                                         activeSettings.makeupGain };
                 blockMinCompGain = std::min (blockMinCompGain,
                                              processCompressor (parameters, compressorState, left, right, keySettings.compressor,
-                                                                compKeyState, input, compDetector[0].data(), compDetectorRight, numSamples));
+                                                                compKeyState, input, compDetector[0].data(), compDetectorRight, numSamples,
+                                                                vectorPath));
             }
             else
             {
@@ -480,7 +481,7 @@ void ChannelStrip::runGate (float* left, float* right, int numSamples) noexcept
     const GateParameters gate { gateThresholdLinear, activeSettings.gateRange, activeSettings.gateAttackCoef,
                                 activeSettings.gateReleaseCoef, activeSettings.gateDetectorCoef };
 
-    const auto result = processGate (gate, channelState, left, right, numSamples);
+    const auto result = processGate (gate, channelState, left, right, numSamples, vectorPath);
     blockMinGateGain = std::min (blockMinGateGain, result.minimumGain);
     gateOpenState = result.openAtEnd ? 1 : 0;
 }
@@ -490,7 +491,7 @@ void ChannelStrip::runCompressor (float* left, float* right, int numSamples) noe
     const CompressorParameters comp { activeSettings.compThresholdDb, activeSettings.compRatio,
                                       activeSettings.compAttackCoef, activeSettings.compReleaseCoef,
                                       activeSettings.makeupGain };
-    blockMinCompGain = std::min (blockMinCompGain, processCompressor (comp, compressorState, left, right, numSamples));
+    blockMinCompGain = std::min (blockMinCompGain, processCompressor (comp, compressorState, left, right, numSamples, vectorPath));
 }
 
 void ChannelStrip::resetNonFiniteStates() noexcept

@@ -34,10 +34,15 @@ public:
         detectors hear, and which key, if any, is listened to. */
     void applyKeySettings (const KeySettings& settings) noexcept;
 
-    /** Runs the EQ on path, or on the widest path the processor supports when
-        it does not support that one. Every path gives the same bits. */
-    void setVectorPath (VectorPath path) noexcept { eqSections.setVectorPath (path); }
-    VectorPath getVectorPath() const noexcept { return eqSections.getVectorPath(); }
+    /** Runs the modules on path, or on the widest path the processor supports
+        when it does not support that one. Every path gives the same bits. */
+    void setVectorPath (VectorPath path) noexcept
+    {
+        eqSections.setVectorPath (path);
+        vectorPath = eqSections.getVectorPath();
+    }
+
+    VectorPath getVectorPath() const noexcept { return vectorPath; }
 
     /** Processes one block in place. right is nullptr for a mono buffer.
         A block of zero samples leaves every result as it was. */
@@ -99,6 +104,7 @@ private:
     std::array<int, 6> activeBands {};
     int activeBandCount = 0;
     SectionCascade eqSections;
+    VectorPath vectorPath = eqSections.getVectorPath();
 
     float blockMinCompGain = 0.0f;
     float blockMinGateGain = 0.0f;

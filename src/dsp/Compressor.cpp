@@ -294,22 +294,29 @@ namespace
 }
 
 float processCompressor (const CompressorParameters& comp, CompressorState& state,
-                         float* left, float* right, int numSamples) noexcept
+                         float* left, float* right, int numSamples, VectorPath path) noexcept
 {
-    if (right == nullptr)
-        return run<1> (comp, state, left, right, nullptr, nullptr, {}, left, right, numSamples);
+    return runForVectorPath (path, [&]
+    {
+        if (right == nullptr)
+            return run<1> (comp, state, left, right, nullptr, nullptr, {}, left, right, numSamples);
 
-    return run<2> (comp, state, left, right, nullptr, nullptr, {}, left, right, numSamples);
+        return run<2> (comp, state, left, right, nullptr, nullptr, {}, left, right, numSamples);
+    });
 }
 
 float processCompressor (const CompressorParameters& comp, CompressorState& state, float* left, float* right,
                          const KeyPath& key, std::array<KeyFilterState, 2>& keyStates,
-                         DetectorInput input, float* detectorLeft, float* detectorRight, int numSamples) noexcept
+                         DetectorInput input, float* detectorLeft, float* detectorRight, int numSamples,
+                         VectorPath path) noexcept
 {
-    if (right == nullptr)
-        return run<1> (comp, state, left, right, &key, &keyStates, input, detectorLeft, nullptr, numSamples);
+    return runForVectorPath (path, [&]
+    {
+        if (right == nullptr)
+            return run<1> (comp, state, left, right, &key, &keyStates, input, detectorLeft, nullptr, numSamples);
 
-    return run<2> (comp, state, left, right, &key, &keyStates, input, detectorLeft, detectorRight, numSamples);
+        return run<2> (comp, state, left, right, &key, &keyStates, input, detectorLeft, detectorRight, numSamples);
+    });
 }
 
 } // namespace velorn

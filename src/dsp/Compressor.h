@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeyFilter.h"
+#include "VectorPath.h"
 
 namespace velorn
 {
@@ -24,9 +25,9 @@ struct CompressorState
     in place. Returns the lowest gain of the block (at most 1). The gain
     computer takes the peak of the current sample in dB with a hard knee; the
     attack and release act on the linear gain, and the make-up glides 1 % of
-    the remaining way per sample. */
+    the remaining way per sample. path: the instructions it runs on. */
 float processCompressor (const CompressorParameters& comp, CompressorState& state,
-                         float* left, float* right, int numSamples) noexcept;
+                         float* left, float* right, int numSamples, VectorPath path) noexcept;
 
 /** processCompressor with a detector that hears other signals than the
     compressed ones: the key's filters run from input (see
@@ -35,6 +36,7 @@ float processCompressor (const CompressorParameters& comp, CompressorState& stat
     wrote, sample for sample. detectorRight is nullptr when right is. */
 float processCompressor (const CompressorParameters& comp, CompressorState& state, float* left, float* right,
                          const KeyPath& key, std::array<KeyFilterState, 2>& keyStates,
-                         DetectorInput input, float* detectorLeft, float* detectorRight, int numSamples) noexcept;
+                         DetectorInput input, float* detectorLeft, float* detectorRight, int numSamples,
+                         VectorPath path) noexcept;
 
 } // namespace velorn

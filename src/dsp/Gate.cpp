@@ -69,38 +69,35 @@ namespace
         float target = 1.0f;
         float minimumGain = 1.0f;
     };
-}
 
-GateBlockResult processGate (const GateParameters& gate, std::array<ChannelState, 2>& channels,
-                             float* left, float* right, int numSamples) noexcept
-{
-    GateChannel l (gate, channels[0]);
-
-    if (right == nullptr)
+    GateBlockResult gateOwnInput (const GateParameters& gate, std::array<ChannelState, 2>& channels,
+                                  float* left, float* right, int numSamples) noexcept
     {
+        GateChannel l (gate, channels[0]);
+
+        if (right == nullptr)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                left[i] = l.next (left[i]);
+
+            l.store (channels[0]);
+            return { l.minimumGain, l.target >= openTarget };
+        }
+
+        // Both channels in one loop: their recursions are independent and overlap.
+        GateChannel r (gate, channels[1]);
+
         for (int i = 0; i < numSamples; ++i)
+        {
             left[i] = l.next (left[i]);
+            right[i] = r.next (right[i]);
+        }
 
         l.store (channels[0]);
-        return { l.minimumGain, l.target >= openTarget };
+        r.store (channels[1]);
+        return { std::min (l.minimumGain, r.minimumGain), l.target >= openTarget || r.target >= openTarget };
     }
 
-    // Both channels in one loop: their recursions are independent and overlap.
-    GateChannel r (gate, channels[1]);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        left[i] = l.next (left[i]);
-        right[i] = r.next (right[i]);
-    }
-
-    l.store (channels[0]);
-    r.store (channels[1]);
-    return { std::min (l.minimumGain, r.minimumGain), l.target >= openTarget || r.target >= openTarget };
-}
-
-namespace
-{
     template <typename Filter>
     GateBlockResult gateBeside (const GateParameters& gate, std::array<ChannelState, 2>& channels, float* left, float* right,
                                 Filter& filter, const float* detectorLeft, const float* detectorRight, int numSamples) noexcept
@@ -129,21 +126,31 @@ namespace
 }
 
 GateBlockResult processGate (const GateParameters& gate, std::array<ChannelState, 2>& channels,
-                             float* left, float* right, const KeyPath& key, std::array<KeyFilterState, 2>& keyStates,
-                             DetectorInput input, float* detectorLeft, float* detectorRight, int numSamples) noexcept
+                             float* left, float* right, int numSamples, VectorPath path) noexcept
 {
-    GateBlockResult result {};
-    auto run = [&] (auto& filter)
+    return runForVectorPath (path, [&] { return gateOwnInput (gate, channels, left, right, numSamples); });
+}
+
+GateBlockResult processGate (const GateParameters& gate, std::array<ChannelState, 2>& channels,
+                             float* left, float* right, const KeyPath& key, std::array<KeyFilterState, 2>& keyStates,
+                             DetectorInput input, float* detectorLeft, float* detectorRight, int numSamples,
+                             VectorPath path) noexcept
+{
+    return runForVectorPath (path, [&]
     {
-        result = gateBeside (gate, channels, left, right, filter, detectorLeft, detectorRight, numSamples);
-    };
+        GateBlockResult result {};
+        auto run = [&] (auto& filter)
+        {
+            result = gateBeside (gate, channels, left, right, filter, detectorLeft, detectorRight, numSamples);
+        };
 
-    if (right != nullptr)
-        withKeyFilter<2> (key, keyStates, input, detectorLeft, detectorRight, run);
-    else
-        withKeyFilter<1> (key, keyStates, input, detectorLeft, nullptr, run);
+        if (right != nullptr)
+            withKeyFilter<2> (key, keyStates, input, detectorLeft, detectorRight, run);
+        else
+            withKeyFilter<1> (key, keyStates, input, detectorLeft, nullptr, run);
 
-    return result;
+        return result;
+    });
 }
 
 } // namespace velorn
