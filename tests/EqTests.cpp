@@ -1,5 +1,7 @@
 #include "StripFixture.h"
 #include "TestSignals.h"
+#include "RandomSettings.h"
+#include "core/ParameterIds.h"
 #include "dsp/FilterDesign.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -59,6 +61,44 @@ TEST (FilterDesign, SameNumbersAsJuceCoefficientMakers)
                     EXPECT_EQ (FilterDesign::makePeakFilter (rate, f, q, gain), fromJuce (Juce::makePeakFilter (rate, f, q, gain)));
             }
         }
+    }
+}
+
+TEST (FilterDesign, BuilderThatReusesSectionsGivesTheRecordsOfAFreshBuild)
+{
+    // Every parameter changed on its own, a sample rate change, a return to
+    // values built before, and values that change everything at once.
+    KernelSettingsBuilder builder;
+    auto values = randomSettings (7, true);
+    double rate = 48000.0;
+
+    auto expectFreshRecord = [&] (const char* what)
+    {
+        const auto reused = builder.build (values, rate);
+        const auto fresh = buildKernelSettings (values, rate);
+        EXPECT_EQ (0, std::memcmp (&reused, &fresh, sizeof fresh)) << what;
+    };
+
+    expectFreshRecord ("first build");
+
+    for (const auto& field : settingFields)
+    {
+        values.*(field.member) = values.*(field.member) * 0.9f + 0.25f;
+        expectFreshRecord (field.id);
+    }
+
+    rate = 96000.0;
+    expectFreshRecord ("sample rate");
+    values.lowMidFreq = 30000.0f;   // above 0.45 x fs at 44.1 kHz, not at 96 kHz
+    expectFreshRecord ("frequency above the limit");
+    rate = 44100.0;
+    expectFreshRecord ("the same frequency, now limited");
+
+    for (std::uint32_t seed = 0; seed < 20; ++seed)
+    {
+        values = randomSettings (seed, seed % 2 == 0);
+        expectFreshRecord ("random settings");
+        expectFreshRecord ("the same again");
     }
 }
 

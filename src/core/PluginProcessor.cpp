@@ -155,7 +155,7 @@ void VelornAudioProcessor::rebuildPendingSettings() noexcept
     for (size_t i = 0; i < velorn::settingFields.size(); ++i)
         values.*(velorn::settingFields[i].member) = settingValueSources[i]->load (std::memory_order_relaxed);
 
-    pendingSettings = velorn::buildKernelSettings (values, preparedSampleRate);
+    pendingSettings = settingsBuilder.build (values, preparedSampleRate);
 
     velorn::KeyValues keyValues;
 

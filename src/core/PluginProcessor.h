@@ -2,6 +2,7 @@
 
 #include "../dsp/ChannelStrip.h"
 #include "../dsp/KernelSettings.h"
+#include "../dsp/SettingsBuilder.h"
 #include "../presets/PresetSession.h"
 #include "ParameterIds.h"
 
@@ -102,6 +103,7 @@ private:
 
     velorn::ChannelStrip strip;
     velorn::KernelSettings pendingSettings {};
+    velorn::KernelSettingsBuilder settingsBuilder;   ///< audio thread only, like pendingSettings
     velorn::KeySettings pendingKeySettings {};
     std::atomic<bool> settingsDirty { true };
     double preparedSampleRate = 44100.0;

@@ -11,6 +11,22 @@ namespace velorn
     (every frequency limited to 0.45 x fs first) and the checksum. */
 KernelSettings buildKernelSettings (const SettingValues& values, double sampleRate) noexcept;
 
+/** Builds the same records as buildKernelSettings, but designs a section's
+    coefficients again only when its frequency, gain or Q, or the sample
+    rate, changed since the record it built before: automating one parameter
+    on every block then costs no filter designs unless it is a filter's. */
+class KernelSettingsBuilder
+{
+public:
+    KernelSettings build (const SettingValues& values, double sampleRate) noexcept;
+
+private:
+    SettingValues lastValues {};
+    double lastSampleRate = 0.0;
+    std::array<BiquadCoefficients, numFilterSlots> lastCoefficients {};
+    bool hasBuilt = false;
+};
+
 /** The compressor's automatic make-up in dB for a threshold and ratio. */
 float compressorAutoGainDb (float thresholdDb, float ratio) noexcept;
 
