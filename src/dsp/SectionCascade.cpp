@@ -93,23 +93,32 @@ namespace
         float* const samples;
     };
 
-    /** Stereo frames, left and right side by side: frame t lies at 2t. Each
-        step then takes its new frame with one load and gives out a finished
-        one with one store. */
-    template <int width>
+    /** Stereo frames, left and right side by side: frame t lies at 2t, after
+        two floats of padding. Each step then takes its new frame with one
+        load and gives out a finished one with one store. */
+    template <int width, int sections>
     struct InterleavedFrames
     {
         using Float = typename Lanes<width>::Float;
         static constexpr int channels = 2;
 
-        /** Frame t in every pair of lanes, from one 8-byte load; section 0
-            takes it in from the top two. A wider load would span frames just
-            given out and wait for their stores. */
+        /** Frame t in the top two lanes, where section 0 takes it in. */
         [[gnu::always_inline]] Float fresh (int t) const noexcept
         {
-            double frame;
-            std::memcpy (&frame, frames + 2 * t, sizeof frame);
-            return (Float) (frame - typename Lanes<width>::Pairs {});
+            if constexpr (width == 4 && sections > 1)
+            {
+                // The frame before (or the padding) comes along in lanes 0 and 1.
+                return load4 (frames + 2 * t - 2);
+            }
+            else
+            {
+                // The frame in every pair of lanes, from one 8-byte load: a
+                // wider load would span the frame given out on the step
+                // before, and wait for its store.
+                double frame;
+                std::memcpy (&frame, frames + 2 * t, sizeof frame);
+                return (Float) (frame - typename Lanes<width>::Pairs {});
+            }
         }
 
         template <int lane>
@@ -158,9 +167,10 @@ namespace
         }
     }
 
-    /** Inputs of every lane for the next step: each section takes what the
-        section before it produced on the previous step, section 0 the new
-        sample, from the top lanes of the register before. */
+    /** Inputs of every lane for a step: each section takes the output of
+        the section before it for the same sample (from the step a lag
+        earlier), section 0 the new sample, from the top lanes of the
+        register before. */
     template <int channels, class Float, std::size_t... lane>
     [[gnu::always_inline]] inline Float shiftIn (Float previousRegister, Float thisRegister, std::index_sequence<lane...>) noexcept
     {
@@ -364,13 +374,15 @@ namespace
         }
 
         // Running a block in pieces gives the same numbers as running it whole.
-        float frames[2 * interleavedFrames];
+        float padded[2 + 2 * interleavedFrames];
+        padded[0] = padded[1] = 0.0f;
+        float* frames = padded + 2;
 
         for (int start = 0; start < numSamples; start += interleavedFrames)
         {
             const auto n = std::min (interleavedFrames, numSamples - start);
             interleave (left + start, right + start, frames, n);
-            run<stereoWidth, sections> (block, InterleavedFrames<stereoWidth> { frames }, n);
+            run<stereoWidth, sections> (block, InterleavedFrames<stereoWidth, sections> { frames }, n);
             deinterleave (frames, left + start, right + start, n);
         }
     }
