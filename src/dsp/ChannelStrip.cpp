@@ -307,7 +307,7 @@ void ChannelStrip::processKeyedChunk (float* left, float* right, const float* ke
                 const GateParameters parameters { gateThresholdLinear, activeSettings.gateRange, activeSettings.gateAttackCoef,
                                                   activeSettings.gateReleaseCoef, activeSettings.gateDetectorCoef };
                 const auto result = processGate (parameters, channelState, left, right, keySettings.gate, gateKeyState, input,
-                                                 gateDetector[0].data(), gateDetectorRight, numSamples, vectorPath);
+                                                 gateDetector[0].data(), gateDetectorRight, numSamples, getVectorPath());
                 blockMinGateGain = std::min (blockMinGateGain, result.minimumGain);
                 gateOpenState = result.openAtEnd ? 1 : 0;
             }
@@ -349,7 +349,7 @@ void ChannelStrip::processKeyedChunk (float* left, float* right, const float* ke
                 blockMinCompGain = std::min (blockMinCompGain,
                                              processCompressor (parameters, compressorState, left, right, keySettings.compressor,
                                                                 compKeyState, input, compDetector[0].data(), compDetectorRight, numSamples,
-                                                                vectorPath));
+                                                                getVectorPath()));
             }
             else
             {
@@ -481,7 +481,7 @@ void ChannelStrip::runGate (float* left, float* right, int numSamples) noexcept
     const GateParameters gate { gateThresholdLinear, activeSettings.gateRange, activeSettings.gateAttackCoef,
                                 activeSettings.gateReleaseCoef, activeSettings.gateDetectorCoef };
 
-    const auto result = processGate (gate, channelState, left, right, numSamples, vectorPath);
+    const auto result = processGate (gate, channelState, left, right, numSamples, getVectorPath());
     blockMinGateGain = std::min (blockMinGateGain, result.minimumGain);
     gateOpenState = result.openAtEnd ? 1 : 0;
 }
@@ -491,7 +491,7 @@ void ChannelStrip::runCompressor (float* left, float* right, int numSamples) noe
     const CompressorParameters comp { activeSettings.compThresholdDb, activeSettings.compRatio,
                                       activeSettings.compAttackCoef, activeSettings.compReleaseCoef,
                                       activeSettings.makeupGain };
-    blockMinCompGain = std::min (blockMinCompGain, processCompressor (comp, compressorState, left, right, numSamples, vectorPath));
+    blockMinCompGain = std::min (blockMinCompGain, processCompressor (comp, compressorState, left, right, numSamples, getVectorPath()));
 }
 
 void ChannelStrip::resetNonFiniteStates() noexcept

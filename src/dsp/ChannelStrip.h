@@ -36,13 +36,10 @@ public:
 
     /** Runs the modules on path, or on the widest path the processor supports
         when it does not support that one. Every path gives the same bits. */
-    void setVectorPath (VectorPath path) noexcept
-    {
-        eqSections.setVectorPath (path);
-        vectorPath = eqSections.getVectorPath();
-    }
+    void setVectorPath (VectorPath path) noexcept { eqSections.setVectorPath (path); }
 
-    VectorPath getVectorPath() const noexcept { return vectorPath; }
+    /** The path every module runs on; the EQ's cascade holds it. */
+    VectorPath getVectorPath() const noexcept { return eqSections.getVectorPath(); }
 
     /** Processes one block in place. right is nullptr for a mono buffer.
         A block of zero samples leaves every result as it was. */
@@ -104,7 +101,6 @@ private:
     std::array<int, 6> activeBands {};
     int activeBandCount = 0;
     SectionCascade eqSections;
-    VectorPath vectorPath = eqSections.getVectorPath();
 
     float blockMinCompGain = 0.0f;
     float blockMinGateGain = 0.0f;
