@@ -31,9 +31,10 @@ struct CascadeLanes
 /** Runs up to eight biquad sections in series on one or two channels, bit for
     bit as running each section over the block in turn would, but with every
     section and channel in flight at once: lane (k, c) of the registers holds
-    section k of channel c and works on sample t - k while section 0 takes in
-    sample t. Each section's own recursion then sets the pace instead of the
-    whole chain. The lanes fill four, eight or sixteen to a register, as the
+    section k of channel c and works on sample t - lag k while section 0
+    takes in sample t (a lag of one or two steps, see SectionCascade.cpp).
+    Each section's own recursion then sets the pace instead of the whole
+    chain. The lanes fill four, eight or sixteen to a register, as the
     vector path gives them; the numbers are the same on every path. */
 class SectionCascade
 {
