@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace velorn::test;
 using Set = juce::AudioChannelSet;
 
@@ -230,4 +233,52 @@ TEST (Processor, PrepareResetsTheSignalPath)
     EXPECT_EQ (strip.getAppliedChecksum(), 0u);
     EXPECT_FLOAT_EQ (strip.getGateThresholdLinear(), 0.0056231916f);
     EXPECT_TRUE (pp.processor.isSettingsChangePending());
+}
+
+// A host may destroy the processor on its own thread while JUCE's message
+// thread runs beside it (the LV2 wrapper does). The parameter state's timer
+// writes the values into the state tree on the message thread; the
+// destruction must wait until that write has finished, not free the tree
+// under it.
+TEST (Processor, DestroyedOffTheMessageThreadWaitsForTheStateTimer)
+{
+    struct SlowStateWrite : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+        {
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread() || writing.exchange (true))
+                return;
+
+            started.signal();
+            juce::Thread::sleep (200);   // the host thread has ample time to destroy the processor now
+            processorGoneDuringWrite = processorGone.load();
+        }
+
+        std::atomic<bool> writing { false }, processorGone { false }, processorGoneDuringWrite { false };
+        juce::WaitableEvent started;
+    };
+
+    SlowStateWrite listener;
+    auto processor = std::make_unique<VelornAudioProcessor>();
+    processor->parameters.state.addListener (&listener);
+    setParameter (*processor, "outputGain", -3.0f);   // the timer's next write has something to write
+
+    std::thread host ([&]
+    {
+        if (listener.started.wait (5000))
+        {
+            processor.reset();
+            listener.processorGone = true;
+        }
+    });
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+
+    while (! listener.processorGone && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    host.join();
+    ASSERT_TRUE (listener.writing) << "the state's timer never wrote the changed value";
+    EXPECT_TRUE (listener.processorGone);
+    EXPECT_FALSE (listener.processorGoneDuringWrite) << "the processor was destroyed while its state was being written";
 }

@@ -50,6 +50,8 @@ VelornAudioProcessor::VelornAudioProcessor()
 
 VelornAudioProcessor::~VelornAudioProcessor()
 {
+    teardownLock.engage();
+
     for (const auto* id : velorn::settingParameterIds)
         parameters.removeParameterListener (id, this);
 

@@ -5,6 +5,7 @@
 #include "../dsp/SettingsBuilder.h"
 #include "../presets/PresetSession.h"
 #include "ParameterIds.h"
+#include "TeardownLock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -57,6 +58,12 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+private:
+    /** Taken by the destructor and released after the last member below has
+        gone, so that no message-thread callback runs into a freed member. */
+    velorn::TeardownLock teardownLock;
+
+public:
     juce::AudioProcessorValueTreeState parameters;
 
     /** Presets and A/B compare; the host's programs are the factory presets. */
