@@ -3,6 +3,7 @@
 // Pixels are sampled at design points of a 1600 x 760 window.
 
 #include "EditorFixture.h"
+#include "editor/Layers.h"
 #include "editor/MeterScale.h"
 #include "editor/TransferCurvePath.h"
 
@@ -192,4 +193,103 @@ TEST_F (EditorTest, TheDrawnSurfacesFollowTheSwitchesAndTheCurve)
     const auto high = topOfPlot();
     EXPECT_FALSE (isNear (low, palette::amber, 60)) << low.toDisplayString (true);
     EXPECT_TRUE (isNear (high, palette::amber, 60)) << high.toDisplayString (true);
+}
+
+TEST_F (EditorTest, TheOpaqueEqDisplayShowsWhatATranslucentOneWould)
+{
+    // The display draws the window's picture behind itself (and the
+    // spectrum's fill as a cut-out of that picture with the fill over it),
+    // and the window
+    // then paints nothing there. Through settings, sizes and views, with the
+    // caches each step leaves, it must show what a translucent display over
+    // the painted window shows: a second window, on a second processor, has
+    // its display translucent.
+    VelornAudioProcessor referenceProcessor;
+    VelornAudioProcessorEditor referenceEditor (referenceProcessor);
+    const EditorInternals reference { referenceEditor };
+    reference.setEqDisplayBackdrop (false);
+
+    auto& editor = openEditor();
+    const auto internals = inspect();
+    ASSERT_TRUE (internals["eqDisplay"].isOpaque());
+    ASSERT_FALSE (reference["eqDisplay"].isOpaque());
+
+    const auto largestDifference = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int largest = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()),
+                                      std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+            }
+
+        return largest;
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void (VelornAudioProcessor&, VelornAudioProcessorEditor&)> change;
+    };
+
+    const std::vector<Step> steps {
+        { "1600 x 760, EQ off", [] (auto&, auto& e) { e.setSize (1600, 760); } },
+        { "EQ and LOW MID on", [] (auto& p, auto&) { setParameter (p, "eqOn", 1.0f); setParameter (p, "lowMidOn", 1.0f); } },
+        { "1120 x 532", [] (auto&, auto& e) { e.setSize (1120, 532); } },
+        { "EQ focus view", [] (auto&, auto& e) { e.setFocusSection (FocusSection::eq); } },
+        { "EQ off in the focus view", [] (auto& p, auto&) { setParameter (p, "eqOn", 0.0f); } },
+        { "3200 x 1520", [] (auto&, auto& e) { e.setSize (3200, 1520); } },
+        { "back to the main view", [] (auto&, auto& e) { e.setFocusSection (FocusSection::none); } },
+    };
+
+    for (const auto& step : steps)
+    {
+        const auto displayPixels = [&] (VelornAudioProcessor& p, VelornAudioProcessorEditor& e, const EditorInternals& insides)
+        {
+            step.change (p, e);
+            // One tick and no message loop: the live spectrum is the same in both windows.
+            insides.tick();
+            const auto image = snapshotOf (e);
+            return image.getClippedImage (insides["eqDisplay"].getBoundsInParent()).createCopy();
+        };
+
+        const auto opaque = displayPixels (processor, editor, internals);
+        const auto translucent = displayPixels (referenceProcessor, referenceEditor, reference);
+        ASSERT_EQ (opaque.getBounds(), translucent.getBounds()) << step.what;
+        // Within the rounding of blends onto an image with or without alpha.
+        EXPECT_LE (largestDifference (opaque, translucent), 2) << step.what;
+    }
+}
+
+
+TEST (Layers, TheCoveredAreaHoldsEveryPixelThatShowsAndLittleElse)
+{
+    // The window's overlays are blended only inside this area: a pixel left
+    // out would vanish from the window.
+    for (const auto physicalScale : { 1.0f, 1.5f, 2.0f })
+    {
+        auto image = layers::make (juce::Image::ARGB, 300, 100, physicalScale);
+        const std::vector<juce::Point<int>> shown { { 0, 0 }, { 17, 40 }, { image.getWidth() - 1, image.getHeight() - 1 }, { 200, 3 } };
+
+        for (const auto p : shown)
+            image.setPixelAt (p.x, p.y, juce::Colours::white.withAlpha ((juce::uint8) 1));
+
+        const auto area = layers::coveredArea (image, physicalScale);
+
+        for (const auto p : shown)
+            EXPECT_TRUE (area.containsPoint (p.toFloat().transformedBy (juce::AffineTransform::scale (1.0f / physicalScale)).toInt()))
+                << p.toString() << " at scale " << physicalScale;
+
+        // Four pixels, four tiles of 16 pixels (or fewer at the edges): not the whole image.
+        auto covered = 0;
+
+        for (const auto& r : area)
+            covered += r.getWidth() * r.getHeight();
+
+        EXPECT_LE (covered, 4 * 17 * 17) << physicalScale;
+        EXPECT_TRUE (layers::coveredArea (layers::make (juce::Image::ARGB, 300, 100, physicalScale), physicalScale).isEmpty());
+    }
 }

@@ -120,6 +120,14 @@ VelornEqDisplay::LayerKey VelornEqDisplay::currentLayerKey (float physicalScale)
     return key;
 }
 
+void VelornEqDisplay::setBackdrop (velorn::Backdrop* newBackdrop)
+{
+    backdrop = newBackdrop;
+    setOpaque (backdrop != nullptr);
+    underlay = {};
+    repaint();
+}
+
 void VelornEqDisplay::setWindowScale (float newScale)
 {
     if (newScale != windowScale)
@@ -177,31 +185,73 @@ juce::Point<float> VelornEqDisplay::bandPoint (int band) const
 
 void VelornEqDisplay::paint (juce::Graphics& g)
 {
-    // The spectrum moves on every tick; what lies under it (background and
-    // grid) and over it (response and markers) is drawn into images only
-    // when the size or the settings change.
+    // The spectrum moves on every tick; what lies under it (background, grid
+    // and the response's shading) and over it (the response line, labels and
+    // markers) is drawn into images only when the size or the settings change.
+    // The shading is blue like the spectrum, so it lies under it unchanged.
     const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto plot = getLocalBounds().toFloat().reduced (1.0f).reduced (13.0f, 10.0f);
-    const auto renderLayer = [this, physicalScale] (auto&& draw)
-    {
-        auto image = layers::make (juce::Image::ARGB, getWidth(), getHeight(), physicalScale);
-        layers::drawOnto (image, physicalScale, draw);
-        return image;
-    };
-
     const auto key = currentLayerKey (physicalScale);
+    const auto backdropVersion = backdrop != nullptr ? backdrop->backdropVersion (physicalScale) : 0;
 
-    if (! underlay.isValid() || ! key.sameSizeAs (overlayKey))
-        underlay = renderLayer ([&] (juce::Graphics& layer) { drawBackground (layer); drawGrid (layer, plot); });
+    if (! underlay.isValid() || ! (key == underlayKey) || backdropVersion != underlayBackdropVersion)
+    {
+        const auto response = responseCurve();
+
+        // With a backdrop the underlay holds the window's pixels behind the
+        // display too: one opaque image, copied, not blended.
+        underlay = layers::make (backdrop != nullptr ? juce::Image::RGB : juce::Image::ARGB, getWidth(), getHeight(), physicalScale);
+        layers::drawOnto (underlay, physicalScale, [&] (juce::Graphics& layer)
+        {
+            if (backdrop != nullptr)
+                backdrop->paintBackdrop (layer, getBoundsInParent(), physicalScale);
+
+            drawBackground (layer);
+            drawGrid (layer, plot);
+            drawResponseShade (layer, plot, response);
+        });
+
+        // Opaque, the spectrum's fill is a copy of the underlay with the fill
+        // already over it, cut out along the spectrum.
+        filledUnderlay = {};
+
+        if (backdrop != nullptr)
+        {
+            filledUnderlay = underlay.createCopy();
+            layers::drawOnto (filledUnderlay, physicalScale, [&] (juce::Graphics& layer)
+            {
+                layer.setGradientFill (spectrumFill (plot));
+                layer.fillRect (getLocalBounds());
+            });
+        }
+
+        underlayKey = key;
+        underlayBackdropVersion = backdropVersion;
+    }
 
     if (! overlay.isValid() || ! (key == overlayKey))
-        overlay = renderLayer ([&] (juce::Graphics& layer) { drawResponse (layer, plot); drawAxisLabels (layer, plot); drawMarkers (layer); });
+    {
+        overlay = layers::make (juce::Image::ARGB, getWidth(), getHeight(), physicalScale);
+        layers::drawOnto (overlay, physicalScale, [&] (juce::Graphics& layer)
+        {
+            drawResponseLine (layer, responseCurve());
+            drawAxisLabels (layer, plot);
+            drawMarkers (layer);
+        });
+        overlayArea = layers::coveredArea (overlay, physicalScale);
+    }
 
     overlayKey = key;
 
     layers::drawBack (g, underlay, physicalScale);
-    drawSpectrum (g, plot);
-    layers::drawBack (g, overlay, physicalScale);
+    drawSpectrum (g, plot, physicalScale);
+
+    // Blended only where the overlay has something to show: the rest of it
+    // is clear and would leave the pixels as they are.
+    const juce::Graphics::ScopedSaveState state (g);
+
+    if (g.reduceClipRegion (overlayArea))
+        layers::drawBack (g, overlay, physicalScale);
 }
 
 void VelornEqDisplay::drawBackground (juce::Graphics& g) const
@@ -256,7 +306,7 @@ void VelornEqDisplay::drawAxisLabels (juce::Graphics& g, juce::Rectangle<float> 
     }
 }
 
-void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> plot) const
+void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> plot, float physicalScale) const
 {
     std::vector<juce::Point<float>> points;
     points.reserve (spectrumDb.size());
@@ -269,11 +319,21 @@ void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> pl
     }
 
     const auto curve = smoothCurveThrough (points);
-    const auto blue = palette::blue;
-    g.setGradientFill (juce::ColourGradient (blue.withAlpha ((juce::uint8) 0x33), 0.0f, plot.getY(),
-                                             blue.withAlpha ((juce::uint8) 0x02), 0.0f, plot.getBottom(), false));
-    g.fillPath (closedToBottom (curve, plot));
+    const auto area = closedToBottom (curve, plot);
 
+    if (filledUnderlay.isValid())
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (area);
+        layers::drawBack (g, filledUnderlay, physicalScale);
+    }
+    else
+    {
+        g.setGradientFill (spectrumFill (plot));
+        g.fillPath (area);
+    }
+
+    const auto blue = palette::blue;
     const juce::PathStrokeType glow (5.0f * windowScale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     const juce::PathStrokeType line (1.35f * windowScale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     g.setColour (blue.withAlpha ((juce::uint8) 0x17));
@@ -282,7 +342,13 @@ void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> pl
     g.strokePath (curve, line);
 }
 
-void VelornEqDisplay::drawResponse (juce::Graphics& g, juce::Rectangle<float> plot) const
+juce::ColourGradient VelornEqDisplay::spectrumFill (juce::Rectangle<float> plot)
+{
+    const auto blue = palette::blue;
+    return { blue.withAlpha ((juce::uint8) 0x33), 0.0f, plot.getY(), blue.withAlpha ((juce::uint8) 0x02), 0.0f, plot.getBottom(), false };
+}
+
+juce::Path VelornEqDisplay::responseCurve() const
 {
     const auto settings = currentSettings();
     const auto rate = audioProcessor.getSampleRate();
@@ -300,6 +366,11 @@ void VelornEqDisplay::drawResponse (juce::Graphics& g, juce::Rectangle<float> pl
             curve.lineTo (p);
     }
 
+    return curve;
+}
+
+void VelornEqDisplay::drawResponseShade (juce::Graphics& g, juce::Rectangle<float> plot, const juce::Path& curve) const
+{
     const auto blue = palette::blue;
     g.setGradientFill (juce::ColourGradient (blue.withAlpha ((juce::uint8) 0x29), 0.0f, mapping::gainToY (0.0f, (float) getHeight()),
                                              blue.withAlpha ((juce::uint8) 0x03), 0.0f, plot.getBottom(), false));
@@ -307,7 +378,11 @@ void VelornEqDisplay::drawResponse (juce::Graphics& g, juce::Rectangle<float> pl
 
     g.setColour (blue.withAlpha ((juce::uint8) 0x21));
     g.strokePath (curve, juce::PathStrokeType (7.0f * windowScale, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
-    g.setColour (blue.brighter (0.3f));
+}
+
+void VelornEqDisplay::drawResponseLine (juce::Graphics& g, const juce::Path& curve) const
+{
+    g.setColour (palette::blue.brighter (0.3f));
     g.strokePath (curve, juce::PathStrokeType (1.6f * windowScale, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
 }
 

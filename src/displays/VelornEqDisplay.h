@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Backdrop.h"
 #include "SpectrumAnalysis.h"
 #include "core/ParameterIds.h"
 #include "dsp/SettingValues.h"
@@ -31,6 +32,11 @@ public:
     /** How much larger than at 1600 x 760 the window is drawn: the markers,
         their labels and Q tags, the axis labels and the lines follow it. */
     void setWindowScale (float newScale);
+
+    /** Draws what lies behind the display from the backdrop, so that the
+        display is opaque; without one (nullptr) the display is translucent
+        and the window draws what lies behind it. */
+    void setBackdrop (velorn::Backdrop* newBackdrop);
 
     /** Analyses the newest 2048 samples the processor published. */
     void updateSpectrum();
@@ -83,8 +89,13 @@ private:
     bool isBandOn (int band) const noexcept;
     float markerScale() const noexcept;
     void drawGrid (juce::Graphics& g, juce::Rectangle<float> plot) const;
-    void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> plot) const;
-    void drawResponse (juce::Graphics& g, juce::Rectangle<float> plot) const;
+    void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> plot, float physicalScale) const;
+    static juce::ColourGradient spectrumFill (juce::Rectangle<float> plot);
+    juce::Path responseCurve() const;
+    /** The response's fill and glow: blue, under the spectrum. */
+    void drawResponseShade (juce::Graphics& g, juce::Rectangle<float> plot, const juce::Path& curve) const;
+    /** The response's line: over the spectrum. */
+    void drawResponseLine (juce::Graphics& g, const juce::Path& curve) const;
     void drawAxisLabels (juce::Graphics& g, juce::Rectangle<float> plot) const;
     void drawMarkers (juce::Graphics& g) const;
 
@@ -105,8 +116,13 @@ private:
     std::array<BandParameters, 6> bands {};
     juce::RangedAudioParameter* eqOn = nullptr;
 
-    juce::Image underlay, overlay;
-    LayerKey overlayKey;
+    velorn::Backdrop* backdrop = nullptr;
+    /** Under the spectrum; the underlay again with the spectrum's fill over
+        it (opaque only); over the spectrum, and where the overlay is not clear. */
+    juce::Image underlay, filledUnderlay, overlay;
+    juce::RectangleList<int> overlayArea;
+    LayerKey underlayKey, overlayKey;
+    std::uint64_t underlayBackdropVersion = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelornEqDisplay)
 };

@@ -88,6 +88,27 @@ void VelornAudioProcessorEditor::refreshSurfaces (const SurfaceKey& key)
     }
 
     surfaceKey = key;
+    ++surfaceVersion;
+}
+
+std::uint64_t VelornAudioProcessorEditor::backdropVersion (float physicalScale)
+{
+    const auto key = currentSurfaceKey (physicalScale);
+
+    if (! mainSurface.isValid() || key != surfaceKey)
+        refreshSurfaces (key);
+
+    return surfaceVersion;
+}
+
+void VelornAudioProcessorEditor::paintBackdrop (juce::Graphics& g, juce::Rectangle<int> area, float physicalScale)
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setOrigin (-area.getPosition());
+    layers::drawBack (g, mainSurface, physicalScale);
+
+    if (focusSection != FocusSection::none)
+        layers::drawBack (g, focusSurface, physicalScale);
 }
 
 void VelornAudioProcessorEditor::paint (juce::Graphics& g)

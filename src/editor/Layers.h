@@ -32,4 +32,36 @@ inline void drawBack (juce::Graphics& g, const juce::Image& image, float physica
         g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / physicalScale));
 }
 
+/** Where an ARGB image made by make is not fully transparent, in the component's
+    units, as tiles (a superset: a tile is included when any pixel in it shows). */
+inline juce::RectangleList<int> coveredArea (const juce::Image& image, float physicalScale)
+{
+    constexpr int tile = 16;
+    jassert (image.getFormat() == juce::Image::ARGB);
+    juce::RectangleList<int> area;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+    for (int ty = 0; ty < image.getHeight(); ty += tile)
+        for (int tx = 0; tx < image.getWidth(); tx += tile)
+        {
+            const juce::Rectangle<int> cell (tx, ty, juce::jmin (tile, image.getWidth() - tx), juce::jmin (tile, image.getHeight() - ty));
+            auto shows = false;
+
+            for (int y = cell.getY(); y < cell.getBottom() && ! shows; ++y)
+            {
+                const auto* pixel = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (cell.getX(), y));
+
+                for (int x = 0; x < cell.getWidth() && ! shows; ++x)
+                    shows = pixel[x].getAlpha() != 0;
+            }
+
+            if (shows)
+                area.addWithoutMerging (cell.toFloat().transformedBy (juce::AffineTransform::scale (1.0f / physicalScale))
+                                            .getSmallestIntegerContainer());
+        }
+
+    area.consolidate();
+    return area;
+}
+
 } // namespace velorn::layers

@@ -31,6 +31,7 @@ struct EditorInternals;
     with the window. The members are declared in construction order; the
     look-and-feel comes first so it outlives every child that uses it. */
 class VelornAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                   private velorn::Backdrop,
                                    private juce::Timer
 {
 public:
@@ -118,6 +119,11 @@ private:
     velorn::SurfaceKey currentSurfaceKey (float physicalScale) const;
     velorn::LiveReadouts currentReadouts() const noexcept;
     void refreshSurfaces (const velorn::SurfaceKey& key);
+    /** The EQ display's backdrop: the main surface and the focus panel over
+        it. The meters and read-outs drawn live never lie behind the display
+        (in the EQ focus view the panel covers them). */
+    std::uint64_t backdropVersion (float physicalScale) override;
+    void paintBackdrop (juce::Graphics& g, juce::Rectangle<int> area, float physicalScale) override;
     void repaintChangedReadouts (const velorn::LiveReadouts& now);
     float reductionFigure() const noexcept;
     /** The compressor plot's read-out, e.g. "GR 4.5 dB". */
@@ -201,6 +207,9 @@ private:
         the main view, and the focus panel over it. */
     juce::Image frameSurface, mainSurface, focusSurface;
     velorn::SurfaceKey surfaceKey;
+    /** Counts the surfaces' redraws: the EQ display's copy of them is stale
+        when it has drawn an older one. */
+    std::uint64_t surfaceVersion = 1;
     /** What the timer last asked to be painted over the whole window: a paint
         of part of it (a switch repainting itself) draws new surfaces but
         leaves the rest of the window showing the old ones. */
