@@ -254,6 +254,73 @@ TEST_F (EqDisplayTest, ASinePeaksAtItsFrequencyAtTheHostRate)
     }
 }
 
+TEST_F (EqDisplayTest, AMovingSpectrumChangesPixelsOnlyInTheStripsItRepaints)
+{
+    // While only the spectrum moves, a tick repaints strips around its old
+    // and new curves: a pixel that changes outside them would stay stale.
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+
+    struct Case
+    {
+        int width, height;
+        float windowScale;
+    };
+
+    for (const auto c : { Case { 954, 242, 1.0f }, Case { 668, 170, 0.7f }, Case { 1908, 484, 2.0f } })
+    {
+        display.setSize (c.width, c.height);
+        display.setWindowScale (c.windowScale);
+
+        const auto snapshot = [&] { return display.createComponentSnapshot (display.getLocalBounds(), true, 1.0f); };
+        const auto settle = [&] (double frequency, int ticks)
+        {
+            playSine (processor, frequency, 0.1f, 48000.0, 8);
+
+            for (int tick = 0; tick < ticks; ++tick)
+                display.updateSpectrum();
+        };
+
+        settle (1000.0, 40);
+        const auto before = display.getSpectrumDb();
+        const auto picture = snapshot();
+
+        // One tick towards a new tone: the curve rises at 300 Hz and falls at 1 kHz.
+        settle (300.0, 1);
+        const auto after = display.getSpectrumDb();
+        const auto area = display.spectrumChangeArea (before, after);
+        const auto repainted = snapshot();
+
+        // Outside the strips a pixel may move by one step: the edge table's
+        // rounding can carry along a row from a moved edge, invisibly.
+        auto changed = 0, outside = 0;
+
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+            {
+                const auto p = picture.getPixelAt (x, y), q = repainted.getPixelAt (x, y);
+                const auto step = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                              std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+                changed += step > 0 ? 1 : 0;
+                outside += step > 1 && ! area.containsPoint ({ x, y }) ? 1 : 0;
+            }
+
+        EXPECT_GT (changed, 100) << c.width;
+        EXPECT_EQ (outside, 0) << c.width;
+
+        // And it is a small part of the display, in a few rectangles.
+        auto covered = 0;
+
+        for (const auto& r : area)
+            covered += r.getWidth() * r.getHeight();
+
+        EXPECT_LT (covered, c.width * c.height / 2) << c.width;
+        EXPECT_LE (area.getNumRectangles(), 24) << c.width;
+
+        EXPECT_TRUE (display.spectrumChangeArea (after, after).isEmpty());
+    }
+}
+
 TEST_F (EqDisplayTest, AnalyserStaysActiveUntilTheLastDisplayCloses)
 {
     auto* active = processor.parameters.getParameter ("dspAnalyserActive");

@@ -2,6 +2,7 @@
 
 #include "DisplayMapping.h"
 #include "EqResponse.h"
+#include "SpectrumDamage.h"
 #include "core/PluginProcessor.h"
 #include "editor/EditorFonts.h"
 #include "editor/Layers.h"
@@ -32,6 +33,8 @@ namespace
     /** Space between the axis labels and the plot's bottom, where the spectrum's floor line runs. */
     constexpr float labelFloorClearance = 4.0f;
     constexpr float spectrumBottomDb = -90.0f;
+    /** The width of the glow around the spectrum's line, at 1600 x 760. */
+    constexpr float spectrumGlowWidth = 5.0f;
 
     const std::array<const char*, 6> bandLabels { "L", "LM", "M1", "M2", "HM", "H" };
     const std::array<const char*, 6> bandGainIds { "lowGain", "lowMidGain", "mid1Gain", "mid2Gain", "highMidGain", "highGain" };
@@ -75,6 +78,7 @@ namespace
 VelornEqDisplay::VelornEqDisplay (VelornAudioProcessor& processorToShow) : audioProcessor (processorToShow)
 {
     spectrumDb.fill (spectrum::silenceDb);
+    requestedDb = spectrumDb;
     setTooltip ("6-band graphical EQ. Drag a point for frequency/gain; Ctrl-drag vertically for Q, "
                 "Command for fine adjustment, Alt-click to reset");
 
@@ -103,11 +107,21 @@ void VelornEqDisplay::timerCallback()
 {
     // Nothing is redrawn while the picture would stay the same: a spectrum
     // that has settled (silence, a stopped transport) and settings as drawn.
-    const auto shown = spectrumDb;
+    // When only the spectrum moves, only the strips around it are redrawn.
     updateSpectrum();
 
-    if (spectrum::differ (shown, spectrumDb) || ! overlay.isValid() || ! (currentLayerKey (overlayKey.physicalScale) == overlayKey))
+    if (! overlay.isValid() || ! (currentLayerKey (overlayKey.physicalScale) == overlayKey))
+    {
         repaint();
+        requestedDb = spectrumDb;
+    }
+    else if (spectrum::differ (requestedDb, spectrumDb))
+    {
+        for (const auto& r : spectrumChangeArea (requestedDb, spectrumDb))
+            repaint (r);
+
+        requestedDb = spectrumDb;
+    }
 }
 
 VelornEqDisplay::LayerKey VelornEqDisplay::currentLayerKey (float physicalScale) const noexcept
@@ -190,7 +204,7 @@ void VelornEqDisplay::paint (juce::Graphics& g)
     // markers) is drawn into images only when the size or the settings change.
     // The shading is blue like the spectrum, so it lies under it unchanged.
     const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto plot = getLocalBounds().toFloat().reduced (1.0f).reduced (13.0f, 10.0f);
+    const auto plot = plotArea();
     const auto key = currentLayerKey (physicalScale);
     const auto backdropVersion = backdrop != nullptr ? backdrop->backdropVersion (physicalScale) : 0;
 
@@ -306,18 +320,60 @@ void VelornEqDisplay::drawAxisLabels (juce::Graphics& g, juce::Rectangle<float> 
     }
 }
 
-void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> plot, float physicalScale) const
+std::vector<juce::Point<float>> VelornEqDisplay::spectrumPoints (const spectrum::Levels& levels, juce::Rectangle<float> plot) const
 {
     std::vector<juce::Point<float>> points;
-    points.reserve (spectrumDb.size());
+    points.reserve (levels.size());
 
     for (int e = 0; e < spectrum::displayBins; ++e)
     {
-        const auto s = juce::jlimit (spectrumBottomDb, spectrumTopDb, spectrumDb[(size_t) e]);
+        const auto s = juce::jlimit (spectrumBottomDb, spectrumTopDb, levels[(size_t) e]);
         points.emplace_back (mapping::frequencyToX (mapping::axisFrequency (e, spectrum::displayBins), (float) getWidth()),
                              plot.getBottom() - plot.getHeight() * (s - spectrumBottomDb) / (spectrumTopDb - spectrumBottomDb));
     }
 
+    return points;
+}
+
+juce::Rectangle<float> VelornEqDisplay::plotArea() const
+{
+    return getLocalBounds().toFloat().reduced (1.0f).reduced (13.0f, 10.0f);
+}
+
+juce::RectangleList<int> VelornEqDisplay::spectrumChangeArea (const spectrum::Levels& before, const spectrum::Levels& after) const
+{
+    // A handful of strips: the window system copies each repainted
+    // rectangle to the screen on its own.
+    constexpr float stripsAcross = 12.0f;
+    const auto plot = plotArea();
+    const auto asDamagePoints = [] (const std::vector<juce::Point<float>>& points)
+    {
+        std::vector<spectrumDamage::Point> out;
+        out.reserve (points.size());
+
+        for (const auto& p : points)
+            out.push_back ({ p.x, p.y });
+
+        return out;
+    };
+
+    // The glow's half width, and a pixel each side for smoothing and rounding.
+    const auto margin = spectrumGlowWidth * windowScale / 2.0f + 2.0f;
+    juce::RectangleList<int> area;
+
+    for (const auto& s : spectrumDamage::changedStrips (asDamagePoints (spectrumPoints (before, plot)),
+                                                        asDamagePoints (spectrumPoints (after, plot)),
+                                                        plot.getX(), plot.getRight(), plot.getBottom(),
+                                                        juce::jmax (1.0f, (float) getWidth() / stripsAcross), margin))
+        area.add (juce::Rectangle<float>::leftTopRightBottom (s.left, s.top, s.right, s.bottom)
+                      .getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+
+    return area;
+}
+
+void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> plot, float physicalScale) const
+{
+    const auto points = spectrumPoints (spectrumDb, plot);
     const auto curve = smoothCurveThrough (points);
     const auto area = closedToBottom (curve, plot);
 
@@ -334,7 +390,7 @@ void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> pl
     }
 
     const auto blue = palette::blue;
-    const juce::PathStrokeType glow (5.0f * windowScale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const juce::PathStrokeType glow (spectrumGlowWidth * windowScale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     const juce::PathStrokeType line (1.35f * windowScale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     g.setColour (blue.withAlpha ((juce::uint8) 0x17));
     g.strokePath (curve, glow);

@@ -47,6 +47,11 @@ public:
     /** Where band i's marker sits: its frequency across, its gain up. */
     juce::Point<float> bandPoint (int band) const;
 
+    /** Where the picture changes when the analyser's levels go from before
+        to after while the settings stay: strips around the two curves. */
+    juce::RectangleList<int> spectrumChangeArea (const velorn::spectrum::Levels& before,
+                                                 const velorn::spectrum::Levels& after) const;
+
     /** The analyser's level per display bin, dB. */
     const velorn::spectrum::Levels& getSpectrumDb() const noexcept { return spectrumDb; }
 
@@ -89,6 +94,8 @@ private:
     bool isBandOn (int band) const noexcept;
     float markerScale() const noexcept;
     void drawGrid (juce::Graphics& g, juce::Rectangle<float> plot) const;
+    juce::Rectangle<float> plotArea() const;
+    std::vector<juce::Point<float>> spectrumPoints (const velorn::spectrum::Levels& levels, juce::Rectangle<float> plot) const;
     void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> plot, float physicalScale) const;
     static juce::ColourGradient spectrumFill (juce::Rectangle<float> plot);
     juce::Path responseCurve() const;
@@ -110,6 +117,8 @@ private:
                                                  juce::dsp::WindowingFunction<float>::hann, true };
     std::array<float, 2 * velorn::spectrum::fftSize> fftData {};
     velorn::spectrum::Levels spectrumDb;
+    /** The levels as the last repaint asked them to be drawn. */
+    velorn::spectrum::Levels requestedDb;
 
     /** Resolved once: the plain values of every setting, and each band's parameters. */
     std::array<const std::atomic<float>*, velorn::settingFields.size()> settingSources {};
