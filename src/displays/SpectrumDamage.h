@@ -40,7 +40,7 @@ struct Span
     }
 };
 
-/** The box around points a to d. */
+/** The box around the points (at least one). */
 inline Span hull (std::initializer_list<Point> points) noexcept
 {
     Span s { points.begin()->x, points.begin()->x, points.begin()->y, points.begin()->y };
