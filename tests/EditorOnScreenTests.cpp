@@ -34,10 +34,15 @@ namespace
 
             // The window system maps the window and hands it the keyboard in
             // its own time, with focus events that may arrive late: the test
-            // starts once the window has held the keyboard for a while.
+            // starts once the window has held the keyboard for a while. Each
+            // wait paints the window: Xlib can hold a focus event it read
+            // during a round trip until the connection next has something to
+            // read, and a late focus-in hands the keyboard back to the window
+            // itself, from whichever control a key had moved it to.
             for (int attempt = 0, heldFor = 0; attempt < 40 && heldFor < 4; ++attempt)
             {
-                runMessageLoop (50);
+                editor.repaint();
+                showOnScreen();
                 heldFor = editor.hasKeyboardFocus (false) ? heldFor + 1 : 0;
 
                 if (heldFor == 0)
