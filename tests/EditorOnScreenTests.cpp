@@ -6,6 +6,7 @@
 #include "EditorFixture.h"
 #include "GestureCounter.h"
 #include "OnScreenPixels.h"
+#include "X11Windows.h"
 #include "editor/DesignSpace.h"
 
 #include <iostream>
@@ -34,15 +35,16 @@ namespace
 
             // The window system maps the window and hands it the keyboard in
             // its own time, with focus events that may arrive late: the test
-            // starts once the window has held the keyboard for a while. Each
-            // wait paints the window: Xlib can hold a focus event it read
-            // during a round trip until the connection next has something to
-            // read, and a late focus-in hands the keyboard back to the window
-            // itself, from whichever control a key had moved it to.
+            // starts once the window has held the keyboard for a while, and
+            // every focus event the X server made by then has been handled.
+            // A focus-in handled after the first key would hand the keyboard
+            // back to the window itself, from the control the key moved it to.
             for (int attempt = 0, heldFor = 0; attempt < 40 && heldFor < 4; ++attempt)
             {
-                editor.repaint();
-                showOnScreen();
+                if (auto* peer = editor.getPeer())
+                    flushEventsBefore ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
+
+                runMessageLoop (50);
                 heldFor = editor.hasKeyboardFocus (false) ? heldFor + 1 : 0;
 
                 if (heldFor == 0)

@@ -140,4 +140,22 @@ bool setXftDpi (int dpi)
     return true;
 }
 
+bool flushEventsBefore (unsigned long window)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    XEvent message {};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = (Window) window;
+    message.xclient.message_type = XInternAtom (display, "VELORN_TEST_FLUSH", False);
+    message.xclient.format = 32;
+    XSendEvent (display, (Window) window, False, NoEventMask, &message);
+    XSync (display, False);
+    XCloseDisplay (display);
+    return true;
+}
+
 } // namespace velorn::test

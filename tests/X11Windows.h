@@ -27,4 +27,13 @@ bool giveInputFocus (const std::string& name);
     screen; 0 removes the resource database. False without a display. */
 bool setXftDpi (int dpi);
 
+/** Sends a client message that means nothing to a window, through a
+    connection of its own, and waits until the X server has delivered it.
+    Every event the server made for the window's own connection before it
+    then waits there in front of it, and that connection, now readable,
+    takes them all in: Xlib can otherwise hold an event it read during a
+    round trip until the connection next has something to read. False
+    without a display. */
+bool flushEventsBefore (unsigned long window);
+
 } // namespace velorn::test
