@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace velorn::test;
@@ -198,23 +199,39 @@ TEST (Processor, EqPostAndAnalyserFlagNeverChangeTheAudio)
 
 TEST (Processor, RecordThatDoesNotVerifyIsIgnored)
 {
-    velorn::ChannelStrip strip;
     velorn::SettingValues v;
     v.outputGain = 6.0f;
-    const auto good = velorn::buildKernelSettings (v, 48000.0);
+    velorn::KernelSettingsBuilder builder;
+    const auto good = builder.build (v, 48000.0);
+    ASSERT_EQ (good.settingsChecksum, velorn::computeSettingsChecksum (good));
 
-    auto corrupted = good;
-    corrupted.outputGain = 2.0f;   // checksum no longer matches the content
-    EXPECT_FALSE (strip.applyIfChanged (corrupted));
+    // Verified by hashing afresh, and through the builder's cache, which
+    // knows the checksum of the record it built and must not vouch for
+    // anything else.
+    for (const bool throughTheCache : { false, true })
+    {
+        SCOPED_TRACE (throughTheCache ? "through the builder's cache" : "hashed afresh");
+        const velorn::SettingsChecksumCache none;
+        const auto& checksums = throughTheCache ? builder.getChecksums() : none;
+        velorn::ChannelStrip strip;
 
-    auto wrongTag = good;
-    wrongTag.settingsTag = 0;
-    EXPECT_FALSE (strip.applyIfChanged (wrongTag));
-    EXPECT_EQ (strip.getActiveSettings().outputGain, 1.0f);
+        auto corrupted = good;
+        corrupted.outputGain = 2.0f;   // checksum no longer matches the content
+        EXPECT_FALSE (strip.applyIfChanged (corrupted, checksums));
 
-    EXPECT_TRUE (strip.applyIfChanged (good));
-    EXPECT_FALSE (strip.applyIfChanged (good));   // unchanged checksum: nothing to apply
-    EXPECT_EQ (strip.getActiveSettings().outputGain, good.outputGain);
+        auto flipped = good;
+        flipped.coefficients[velorn::highShelf][4] = std::nextafter (good.coefficients[velorn::highShelf][4], 1.0f);
+        EXPECT_FALSE (strip.applyIfChanged (flipped, checksums));   // the last hashed byte differs
+
+        auto wrongTag = good;
+        wrongTag.settingsTag = 0;
+        EXPECT_FALSE (strip.applyIfChanged (wrongTag, checksums));
+        EXPECT_EQ (strip.getActiveSettings().outputGain, 1.0f);
+
+        EXPECT_TRUE (strip.applyIfChanged (good, checksums));
+        EXPECT_FALSE (strip.applyIfChanged (good, checksums));   // unchanged checksum: nothing to apply
+        EXPECT_EQ (strip.getActiveSettings().outputGain, good.outputGain);
+    }
 }
 
 TEST (Processor, PrepareResetsTheSignalPath)

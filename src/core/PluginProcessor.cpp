@@ -95,7 +95,7 @@ void VelornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const auto feedingSpectrum = usedChannels > 0 && spectrumConsumers.load() > 0;
     const auto spectrumInputPeak = feedingSpectrum ? feedSpectrum (buffer, usedChannels, settings) : 0.0f;
 
-    strip.applyIfChanged (settings);
+    strip.applyIfChanged (settings, settingsBuilder.getChecksums());
 
     if (usedChannels == 0)
         return;

@@ -144,12 +144,12 @@ void ChannelStrip::applyKeySettings (const KeySettings& settings) noexcept
     keySettings = settings;
 }
 
-bool ChannelStrip::applyIfChanged (const KernelSettings& r) noexcept
+bool ChannelStrip::applyIfChanged (const KernelSettings& r, const SettingsChecksumCache& checksums) noexcept
 {
     if (r.settingsTag != kernelSettingsTag || r.settingsChecksum == appliedChecksum)
         return false;
 
-    if (computeSettingsChecksum (r) != r.settingsChecksum)
+    if (checksums.lookUp (r) != r.settingsChecksum)
         return false;
 
     auto& s = activeSettings;

@@ -27,8 +27,10 @@ public:
     void reset() noexcept;
 
     /** Applies a record when its tag is right, its checksum differs from the
-        applied one and verifies. Returns whether it was applied. */
-    bool applyIfChanged (const KernelSettings& record) noexcept;
+        applied one and verifies. The checksum is verified through checksums,
+        which already knows it when the record is a copy of the one it last
+        hashed. Returns whether it was applied. */
+    bool applyIfChanged (const KernelSettings& record, const SettingsChecksumCache& checksums = {}) noexcept;
 
     /** Applies the key settings: what the gate's and the compressor's
         detectors hear, and which key, if any, is listened to. */

@@ -21,6 +21,22 @@ std::uint32_t computeSettingsChecksum (const KernelSettings& settings) noexcept
     return hash;
 }
 
+std::uint32_t SettingsChecksumCache::compute (const KernelSettings& record) noexcept
+{
+    std::memcpy (bytes.data(), &record, hashedBytes);
+    checksum = computeSettingsChecksum (record);
+    holdsARecord = true;
+    return checksum;
+}
+
+std::uint32_t SettingsChecksumCache::lookUp (const KernelSettings& record) const noexcept
+{
+    if (holdsARecord && std::memcmp (bytes.data(), &record, hashedBytes) == 0)
+        return checksum;
+
+    return computeSettingsChecksum (record);
+}
+
 KernelSettings makeNeutralSettings() noexcept
 {
     KernelSettings s {};

@@ -80,6 +80,28 @@ static_assert (sizeof (KernelSettings) == (28 + 8 * 5 + 1) * 4, "the record must
 /** 32-bit FNV-1a over the bytes of the record that precede settingsChecksum. */
 std::uint32_t computeSettingsChecksum (const KernelSettings& settings) noexcept;
 
+/** The checksum of the last record it hashed, kept with that record's bytes.
+    A block verifies a byte-for-byte copy of the record it has just built:
+    comparing 272 bytes is far cheaper than the hash's chain of one multiply
+    per byte, and gives the same answer. Any other record is hashed in full. */
+class SettingsChecksumCache
+{
+public:
+    /** Hashes the record and remembers it. */
+    std::uint32_t compute (const KernelSettings& record) noexcept;
+
+    /** The record's checksum: the remembered one when its bytes are the ones
+        last hashed, otherwise worked out afresh. */
+    std::uint32_t lookUp (const KernelSettings& record) const noexcept;
+
+private:
+    static constexpr auto hashedBytes = offsetof (KernelSettings, settingsChecksum);
+
+    std::array<unsigned char, hashedBytes> bytes {};
+    std::uint32_t checksum = 0;
+    bool holdsARecord = false;
+};
+
 /** The record that prepareToPlay starts from: everything off, unity gains,
     identity sections, valid tag and checksum. */
 KernelSettings makeNeutralSettings() noexcept;

@@ -162,7 +162,7 @@ KernelSettings KernelSettingsBuilder::build (const SettingValues& v, double prep
     lastCoefficients = s.coefficients;
     hasBuilt = true;
 
-    s.settingsChecksum = computeSettingsChecksum (s);
+    s.settingsChecksum = checksums.compute (s);
     return s;
 }
 

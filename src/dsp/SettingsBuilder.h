@@ -20,7 +20,11 @@ class KernelSettingsBuilder
 public:
     KernelSettings build (const SettingValues& values, double sampleRate) noexcept;
 
+    /** Knows the checksum of the record built last, to verify a copy of it. */
+    const SettingsChecksumCache& getChecksums() const noexcept { return checksums; }
+
 private:
+    SettingsChecksumCache checksums;
     SettingValues lastValues {};
     double lastSampleRate = 0.0;
     std::array<BiquadCoefficients, numFilterSlots> lastCoefficients {};
