@@ -9,8 +9,10 @@
 #include "displays/EqResponse.h"
 #include "displays/GateScope.h"
 #include "displays/SpectrumAnalysis.h"
+#include "displays/SpectrumTrace.h"
 #include "displays/VelornEqDisplay.h"
 #include "displays/VelornGateDisplay.h"
+#include "editor/Palette.h"
 
 #include <cmath>
 #include <vector>
@@ -491,6 +493,146 @@ TEST_F (EqDisplayTest, MarkersShowWhetherTheirBandIsOn)
     EXPECT_GT (on.getBrightness(), off.getBrightness() + 0.3f) << on.toDisplayString (true) << " " << off.toDisplayString (true);
     EXPECT_GT (on.getBlue(), on.getRed() + 60);
     EXPECT_LT (off.getBrightness(), 0.25f) << off.toDisplayString (true);
+
+    // At full strength: nothing drawn before the markers (the spectrum's
+    // strokes are translucent) may leave its opacity behind for them.
+    const auto expected = palette::blue.brighter (0.15f);
+    EXPECT_LE (std::max ({ std::abs (on.getRed() - expected.getRed()), std::abs (on.getGreen() - expected.getGreen()),
+                           std::abs (on.getBlue() - expected.getBlue()) }), 1)
+        << on.toDisplayString (true) << " against " << expected.toDisplayString (true);
+}
+
+//==============================================================================
+// The analyser's curve traced pixel by pixel, against JUCE's own renderer
+// drawing the same Catmull-Rom curve.
+
+namespace
+{
+    /** A curve with what a noisy spectrum has: sharp peaks, steep drops,
+        shallow slopes and a flat floor. */
+    std::vector<spectrumTrace::Point> jaggedCurve()
+    {
+        std::vector<spectrumTrace::Point> points;
+
+        for (int e = 0; e < 90; ++e)
+        {
+            const auto wave = 28.0f * std::sin ((float) e * 0.9f) + (e % 7 == 0 ? -35.0f : 0.0f);
+            points.push_back ({ 12.5f + (float) e * 3.7f, e > 70 ? 110.0f : 70.0f + wave });
+        }
+
+        return points;
+    }
+
+    juce::Path juceCurve (const std::vector<spectrumTrace::Point>& points)
+    {
+        juce::Path path;
+        path.startNewSubPath (points.front().x, points.front().y);
+
+        for (std::size_t k = 0; k + 1 < points.size(); ++k)
+        {
+            const auto c = spectrumTrace::segmentControls (points, k);
+            path.cubicTo (c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y);
+        }
+
+        return path;
+    }
+
+    /** How unlike two coverage maps are: the largest difference of a pixel,
+        the mean difference, and the two totals. */
+    struct Unlikeness
+    {
+        float largest = 0.0f, mean = 0.0f, ours = 0.0f, juces = 0.0f;
+    };
+
+    Unlikeness compare (const juce::Image& juceCoverage, const std::vector<float>& ours, int width)
+    {
+        Unlikeness u;
+
+        for (int y = 0; y < juceCoverage.getHeight(); ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto theirs = juceCoverage.getPixelAt (x, y).getFloatAlpha();
+                const auto mine = ours[(std::size_t) (y * width + x)];
+                u.largest = std::max (u.largest, std::abs (theirs - mine));
+                u.mean += std::abs (theirs - mine);
+                u.ours += mine;
+                u.juces += theirs;
+            }
+
+        u.mean /= (float) (width * juceCoverage.getHeight());
+        return u;
+    }
+}
+
+TEST (SpectrumTrace, StrokesCoverWhatJucesRoundedStrokesOfTheSameCurveCover)
+{
+    constexpr int width = 360, height = 150;
+    const auto points = jaggedCurve();
+
+    // The line and the glow at 1600 x 760 and the glow at twice that.
+    for (const auto strokeWidth : { 1.35f, 5.0f, 10.0f })
+    {
+        juce::Image theirs (juce::Image::SingleChannel, width, height, true);
+        {
+            juce::Graphics g (theirs);
+            g.setColour (juce::Colours::white);
+            g.strokePath (juceCurve (points), juce::PathStrokeType (strokeWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        }
+
+        std::vector<float> ours ((std::size_t) (width * height), 0.0f);
+        spectrumTrace::Tracer tracer (spectrumTrace::flatten (points, 0.1f), strokeWidth / 2.0f, 0.0f);
+
+        for (int x = 0; x < width; ++x)
+        {
+            const auto column = tracer.moveTo (x, 0, height);
+
+            for (int y = column.strokeTop; y < column.strokeBottom; ++y)
+                ours[(std::size_t) (y * width + x)] = tracer.coverage (y).glow;
+        }
+
+        const auto u = compare (theirs, ours, width);
+        EXPECT_LT (u.mean, 0.01f) << strokeWidth;
+        EXPECT_LT (u.largest, 0.5f) << strokeWidth;
+        EXPECT_NEAR (u.ours / u.juces, 1.0f, 0.03f) << strokeWidth;
+    }
+}
+
+TEST (SpectrumTrace, FillCoversWhatJucesFillUnderTheSameCurveCovers)
+{
+    constexpr int width = 360, height = 150;
+    constexpr float floorY = 130.0f;
+    const auto points = jaggedCurve();
+
+    auto area = juceCurve (points);
+    area.lineTo (points.back().x, floorY);
+    area.lineTo (points.front().x, floorY);
+    area.closeSubPath();
+    juce::Image theirs (juce::Image::SingleChannel, width, height, true);
+    {
+        juce::Graphics g (theirs);
+        g.setColour (juce::Colours::white);
+        g.fillPath (area);
+    }
+
+    const auto heights = spectrumTrace::heightsAtColumns (spectrumTrace::flatten (points, 0.1f), 0, width);
+    std::vector<float> ours ((std::size_t) (width * height), 0.0f);
+
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            if (! std::isnan (heights[(std::size_t) x]))
+                ours[(std::size_t) (y * width + x)] = spectrumTrace::fillCoverage (heights[(std::size_t) x], y, floorY);
+
+    // Columns beside the curve are empty, the floor row is the last one.
+    EXPECT_TRUE (std::isnan (heights[5]));
+    EXPECT_TRUE (std::isnan (heights[(std::size_t) width - 5]));
+    EXPECT_EQ (spectrumTrace::fillCoverage (50.0f, (int) floorY, floorY), 0.0f);
+    EXPECT_FLOAT_EQ (spectrumTrace::fillCoverage (40.25f, 40, floorY), 0.75f);
+
+    // Where the curve is steep, a column's share of its edge pixel differs
+    // from the true area, which the line drawn over it hides.
+    const auto u = compare (theirs, ours, width);
+    EXPECT_LT (u.mean, 0.01f);
+    EXPECT_NEAR (u.ours / u.juces, 1.0f, 0.01f);
 }
 
 //==============================================================================

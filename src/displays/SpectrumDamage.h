@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -51,18 +52,25 @@ inline Span hull (std::initializer_list<Point> points) noexcept
     return s;
 }
 
-/** The box around segment k (from point k to k + 1) of a curve drawn through
-    the points as Catmull-Rom segments: cubics whose inner control points are
-    p[k] + (p[k+1] - p[k-1]) / 6 and p[k+1] - (p[k+2] - p[k]) / 6, indices
-    clamped to the ends. A cubic lies inside the box of its control points. */
-inline Span segmentHull (const std::vector<Point>& p, std::size_t k) noexcept
+/** The four control points of segment k (from point k to k + 1) of the
+    Catmull-Rom curve through p: p[k], p[k] + (p[k+1] - p[k-1]) / 6,
+    p[k+1] - (p[k+2] - p[k]) / 6 and p[k+1], indices clamped to the ends. */
+inline std::array<Point, 4> segmentControls (const std::vector<Point>& p, std::size_t k) noexcept
 {
-    const auto last = p.size() - 1;
-    const auto at = [&p, last] (std::ptrdiff_t i) { return p[(std::size_t) std::clamp<std::ptrdiff_t> (i, 0, (std::ptrdiff_t) last)]; };
+    const auto last = (std::ptrdiff_t) p.size() - 1;
+    const auto at = [&p, last] (std::ptrdiff_t i) { return p[(std::size_t) std::clamp<std::ptrdiff_t> (i, 0, last)]; };
     const auto i = (std::ptrdiff_t) k;
     const auto a = at (i), b = at (i + 1), before = at (i - 1), after = at (i + 2);
-    return hull ({ a, b, { a.x + (b.x - before.x) / 6.0f, a.y + (b.y - before.y) / 6.0f },
-                   { b.x - (after.x - a.x) / 6.0f, b.y - (after.y - a.y) / 6.0f } });
+    return { a, Point { a.x + (b.x - before.x) / 6.0f, a.y + (b.y - before.y) / 6.0f },
+             Point { b.x - (after.x - a.x) / 6.0f, b.y - (after.y - a.y) / 6.0f }, b };
+}
+
+/** The box around segment k of the curve: a cubic lies inside the box of
+    its control points. */
+inline Span segmentHull (const std::vector<Point>& p, std::size_t k) noexcept
+{
+    const auto c = segmentControls (p, k);
+    return hull ({ c[0], c[1], c[2], c[3] });
 }
 
 /** The strips (stripWidth wide, from x = 0) in which the picture of a curve

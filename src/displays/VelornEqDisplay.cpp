@@ -3,10 +3,14 @@
 #include "DisplayMapping.h"
 #include "EqResponse.h"
 #include "SpectrumDamage.h"
+#include "SpectrumTrace.h"
 #include "core/PluginProcessor.h"
 #include "editor/EditorFonts.h"
 #include "editor/Layers.h"
 #include "editor/Palette.h"
+
+#include <cstring>
+#include <limits>
 
 using namespace velorn;
 namespace mapping = velorn::eqDisplayMapping;
@@ -33,8 +37,9 @@ namespace
     /** Space between the axis labels and the plot's bottom, where the spectrum's floor line runs. */
     constexpr float labelFloorClearance = 4.0f;
     constexpr float spectrumBottomDb = -90.0f;
-    /** The width of the glow around the spectrum's line, at 1600 x 760. */
+    /** The widths of the glow around the spectrum's line and of the line, at 1600 x 760. */
     constexpr float spectrumGlowWidth = 5.0f;
+    constexpr float spectrumLineWidth = 1.35f;
 
     const std::array<const char*, 6> bandLabels { "L", "LM", "M1", "M2", "HM", "H" };
     const std::array<const char*, 6> bandGainIds { "lowGain", "lowMidGain", "mid1Gain", "mid2Gain", "highMidGain", "highGain" };
@@ -45,24 +50,6 @@ namespace
     float plainValue (const juce::RangedAudioParameter* p) noexcept
     {
         return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
-    }
-
-    /** A smooth curve through the points: Catmull-Rom segments as cubics. */
-    juce::Path smoothCurveThrough (const std::vector<juce::Point<float>>& p)
-    {
-        juce::Path path;
-
-        if (p.empty())
-            return path;
-
-        const auto last = (int) p.size() - 1;
-        const auto at = [&p, last] (int i) { return p[(size_t) juce::jlimit (0, last, i)]; };
-        path.startNewSubPath (p.front());
-
-        for (int k = 0; k < last; ++k)
-            path.cubicTo (at (k) + (at (k + 1) - at (k - 1)) / 6.0f, at (k + 1) - (at (k + 2) - at (k)) / 6.0f, at (k + 1));
-
-        return path;
     }
 
     /** The path closed along the plot's bottom edge, for a fill under it. */
@@ -225,19 +212,15 @@ void VelornEqDisplay::paint (juce::Graphics& g)
             drawResponseShade (layer, plot, response);
         });
 
-        // Opaque, the spectrum's fill is a copy of the underlay with the fill
-        // already over it, cut out along the spectrum.
-        filledUnderlay = {};
-
-        if (backdrop != nullptr)
+        // The spectrum's fill is a copy of the underlay with the fill already
+        // over it, taken where the fill shows.
+        filledUnderlay = underlay.createCopy();
+        layers::drawOnto (filledUnderlay, physicalScale, [&] (juce::Graphics& layer)
         {
-            filledUnderlay = underlay.createCopy();
-            layers::drawOnto (filledUnderlay, physicalScale, [&] (juce::Graphics& layer)
-            {
-                layer.setGradientFill (spectrumFill (plot));
-                layer.fillRect (getLocalBounds());
-            });
-        }
+            layer.setGradientFill (spectrumFill (plot));
+            layer.fillRect (getLocalBounds());
+        });
+        spectrumPicture = juce::Image (underlay.getFormat(), underlay.getWidth(), underlay.getHeight(), false);
 
         underlayKey = key;
         underlayBackdropVersion = backdropVersion;
@@ -257,7 +240,6 @@ void VelornEqDisplay::paint (juce::Graphics& g)
 
     overlayKey = key;
 
-    layers::drawBack (g, underlay, physicalScale);
     drawSpectrum (g, plot, physicalScale);
 
     // Blended only where the overlay has something to show: the rest of it
@@ -320,16 +302,16 @@ void VelornEqDisplay::drawAxisLabels (juce::Graphics& g, juce::Rectangle<float> 
     }
 }
 
-std::vector<juce::Point<float>> VelornEqDisplay::spectrumPoints (const spectrum::Levels& levels, juce::Rectangle<float> plot) const
+std::vector<spectrumDamage::Point> VelornEqDisplay::spectrumPoints (const spectrum::Levels& levels, juce::Rectangle<float> plot) const
 {
-    std::vector<juce::Point<float>> points;
+    std::vector<spectrumDamage::Point> points;
     points.reserve (levels.size());
 
     for (int e = 0; e < spectrum::displayBins; ++e)
     {
         const auto s = juce::jlimit (spectrumBottomDb, spectrumTopDb, levels[(size_t) e]);
-        points.emplace_back (mapping::frequencyToX (mapping::axisFrequency (e, spectrum::displayBins), (float) getWidth()),
-                             plot.getBottom() - plot.getHeight() * (s - spectrumBottomDb) / (spectrumTopDb - spectrumBottomDb));
+        points.push_back ({ mapping::frequencyToX (mapping::axisFrequency (e, spectrum::displayBins), (float) getWidth()),
+                            plot.getBottom() - plot.getHeight() * (s - spectrumBottomDb) / (spectrumTopDb - spectrumBottomDb) });
     }
 
     return points;
@@ -346,23 +328,11 @@ juce::RectangleList<int> VelornEqDisplay::spectrumChangeArea (const spectrum::Le
     // rectangle to the screen on its own.
     constexpr float stripsAcross = 12.0f;
     const auto plot = plotArea();
-    const auto asDamagePoints = [] (const std::vector<juce::Point<float>>& points)
-    {
-        std::vector<spectrumDamage::Point> out;
-        out.reserve (points.size());
-
-        for (const auto& p : points)
-            out.push_back ({ p.x, p.y });
-
-        return out;
-    };
-
     // The glow's half width, and a pixel each side for smoothing and rounding.
     const auto margin = spectrumGlowWidth * windowScale / 2.0f + 2.0f;
     juce::RectangleList<int> area;
 
-    for (const auto& s : spectrumDamage::changedStrips (asDamagePoints (spectrumPoints (before, plot)),
-                                                        asDamagePoints (spectrumPoints (after, plot)),
+    for (const auto& s : spectrumDamage::changedStrips (spectrumPoints (before, plot), spectrumPoints (after, plot),
                                                         plot.getX(), plot.getRight(), plot.getBottom(),
                                                         juce::jmax (1.0f, (float) getWidth() / stripsAcross), margin))
         area.add (juce::Rectangle<float>::leftTopRightBottom (s.left, s.top, s.right, s.bottom)
@@ -371,31 +341,154 @@ juce::RectangleList<int> VelornEqDisplay::spectrumChangeArea (const spectrum::Le
     return area;
 }
 
-void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> plot, float physicalScale) const
+namespace
 {
-    const auto points = spectrumPoints (spectrumDb, plot);
-    const auto curve = smoothCurveThrough (points);
-    const auto area = closedToBottom (curve, plot);
-
-    if (filledUnderlay.isValid())
+    /** What the spectrum is drawn with, in physical pixels. */
+    struct SpectrumInk
     {
-        const juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (area);
-        layers::drawBack (g, filledUnderlay, physicalScale);
-    }
-    else
+        std::vector<float> curveY;   ///< the curve's height at each column's centre, from column 0
+        float floorY;                ///< the fill's lower edge
+        juce::PixelARGB glow, line;
+    };
+
+    /** Makes the spectrum's picture in `picture` over area (physical pixels):
+        the underlay, the filled underlay where the fill shows under the
+        curve, then the glow and the line blended over it. Areas are made
+        from left to right, as the tracer walks. */
+    template <typename Pixel>
+    void traceSpectrum (const juce::Image& underlay, const juce::Image& filledUnderlay, juce::Image& picture,
+                        juce::Rectangle<int> area, spectrumTrace::Tracer& tracer, const SpectrumInk& ink)
     {
-        g.setGradientFill (spectrumFill (plot));
-        g.fillPath (area);
+        const juce::Image::BitmapData under (underlay, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        const juce::Image::BitmapData filled (filledUnderlay, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        juce::Image::BitmapData out (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Image::BitmapData::writeOnly);
+        const auto stride = (size_t) out.pixelStride;
+        const auto heightAt = [&] (int x) { return ink.curveY[(size_t) (area.getX() + x)]; };
+        const auto fillShare = [&] (int x, int y) { return spectrumTrace::fillCoverage (heightAt (x), area.getY() + y, ink.floorY); };
+
+        // Row by row, runs of pixels the fill covers wholly come from the
+        // filled underlay and the rest from the underlay. Column x is wholly
+        // covered from row wholeFrom[x] down, where the row is above the floor.
+        std::vector<int> wholeFrom ((size_t) area.getWidth());
+
+        for (int x = 0; x < area.getWidth(); ++x)
+            wholeFrom[(size_t) x] = std::isnan (heightAt (x)) ? std::numeric_limits<int>::max()
+                                                               : (int) std::ceil (heightAt (x)) - area.getY();
+
+        for (int y = 0; y < area.getHeight(); ++y)
+        {
+            auto* o = out.getLinePointer (y);
+            const auto* u = under.getLinePointer (y);
+            const auto* f = filled.getLinePointer (y);
+            const auto aboveFloor = (float) (area.getY() + y + 1) <= ink.floorY;
+            const auto whole = [&] (int x) { return aboveFloor && y >= wholeFrom[(size_t) x]; };
+
+            for (int x = 0; x < area.getWidth();)
+            {
+                const auto filledRun = whole (x);
+                auto runEnd = x + 1;
+
+                while (runEnd < area.getWidth() && whole (runEnd) == filledRun)
+                    ++runEnd;
+
+                std::memcpy (o + (size_t) x * stride, (filledRun ? f : u) + (size_t) x * stride, (size_t) (runEnd - x) * stride);
+                x = runEnd;
+            }
+        }
+
+        const auto level = [] (float coverage) { return (juce::uint32) juce::roundToInt (coverage * 255.0f); };
+        const auto at = [] (const juce::Image::BitmapData& data, int x, int y) { return reinterpret_cast<Pixel*> (data.getPixelPointer (x, y)); };
+
+        // Column by column, the fill's blended edges and the strokes.
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto column = tracer.moveTo (area.getX() + x, area.getY(), area.getBottom());
+            const auto edge = [&] (int y)
+            {
+                const auto share = fillShare (x, y);
+
+                if (share > 0.0f && share < 1.0f)
+                {
+                    *at (out, x, y) = *at (under, x, y);
+                    at (out, x, y)->blend (*at (filled, x, y), level (share));
+                }
+            };
+
+            if (! std::isnan (heightAt (x)))
+            {
+                const auto curveRow = (int) std::floor (heightAt (x)) - area.getY();
+                const auto floorRow = (int) std::floor (ink.floorY) - area.getY();
+
+                for (const auto y : { curveRow, floorRow })
+                    if (y >= 0 && y < area.getHeight() && (y < column.strokeTop - area.getY() || y >= column.strokeBottom - area.getY()))
+                        edge (y);
+            }
+
+            for (int y = column.strokeTop - area.getY(); y < column.strokeBottom - area.getY(); ++y)
+            {
+                edge (y);
+                const auto coverage = tracer.coverage (area.getY() + y);
+                auto* pixel = at (out, x, y);
+
+                if (coverage.glow > 0.0f)
+                    pixel->blend (ink.glow, level (coverage.glow));
+
+                if (coverage.line > 0.0f)
+                    pixel->blend (ink.line, level (coverage.line));
+            }
+        }
+    }
+}
+
+void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> plot, float physicalScale)
+{
+    // Made only where this paint draws: a tick that moves the spectrum
+    // repaints a few strips around it. Bands of columns, each as high as the
+    // tiles in it that the paint touches.
+    constexpr int tile = 32;
+    const auto bounds = spectrumPicture.getBounds();
+    const auto area = (g.getClipBounds().expanded (1).toFloat() * physicalScale).getSmallestIntegerContainer().getIntersection (bounds);
+
+    if (area.isEmpty())
+        return;
+
+    auto points = spectrumPoints (spectrumDb, plot);
+
+    for (auto& p : points)
+        p = { p.x * physicalScale, p.y * physicalScale };
+
+    // Straight pieces that stray from the curve by a tenth of a pixel at most.
+    constexpr float tolerance = 0.1f;
+    const auto pixels = windowScale * physicalScale;
+    auto polyline = spectrumTrace::flatten (points, tolerance);
+    const SpectrumInk ink { spectrumTrace::heightsAtColumns (polyline, 0, bounds.getWidth()), plot.getBottom() * physicalScale,
+                            juce::PixelARGB (palette::blue.withAlpha ((juce::uint8) 0x17).getPixelARGB()),
+                            juce::PixelARGB (palette::blue.withAlpha ((juce::uint8) 0x94).getPixelARGB()) };
+    spectrumTrace::Tracer tracer (std::move (polyline), spectrumGlowWidth * pixels / 2.0f, spectrumLineWidth * pixels / 2.0f);
+    const auto toComponent = juce::AffineTransform::scale (1.0f / physicalScale);
+
+    for (int left = area.getX(); left < area.getRight(); left += tile)
+    {
+        juce::Rectangle<int> band;
+
+        for (int top = area.getY(); top < area.getBottom(); top += tile)
+        {
+            const auto cell = juce::Rectangle<int> (left, top, tile, tile).getIntersection (area);
+
+            if (g.clipRegionIntersects (cell.toFloat().transformedBy (toComponent).getSmallestIntegerContainer()))
+                band = band.isEmpty() ? cell : band.getUnion (cell);
+        }
+
+        if (band.isEmpty())
+            continue;
+
+        if (spectrumPicture.getFormat() == juce::Image::RGB)
+            traceSpectrum<juce::PixelRGB> (underlay, filledUnderlay, spectrumPicture, band, tracer, ink);
+        else
+            traceSpectrum<juce::PixelARGB> (underlay, filledUnderlay, spectrumPicture, band, tracer, ink);
     }
 
-    const auto blue = palette::blue;
-    const juce::PathStrokeType glow (spectrumGlowWidth * windowScale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    const juce::PathStrokeType line (1.35f * windowScale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    g.setColour (blue.withAlpha ((juce::uint8) 0x17));
-    g.strokePath (curve, glow);
-    g.setColour (blue.withAlpha ((juce::uint8) 0x94));
-    g.strokePath (curve, line);
+    layers::drawBack (g, spectrumPicture, physicalScale);
 }
 
 juce::ColourGradient VelornEqDisplay::spectrumFill (juce::Rectangle<float> plot)

@@ -2,6 +2,7 @@
 
 #include "Backdrop.h"
 #include "SpectrumAnalysis.h"
+#include "SpectrumDamage.h"
 #include "core/ParameterIds.h"
 #include "dsp/SettingValues.h"
 
@@ -95,8 +96,9 @@ private:
     float markerScale() const noexcept;
     void drawGrid (juce::Graphics& g, juce::Rectangle<float> plot) const;
     juce::Rectangle<float> plotArea() const;
-    std::vector<juce::Point<float>> spectrumPoints (const velorn::spectrum::Levels& levels, juce::Rectangle<float> plot) const;
-    void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> plot, float physicalScale) const;
+    std::vector<velorn::spectrumDamage::Point> spectrumPoints (const velorn::spectrum::Levels& levels, juce::Rectangle<float> plot) const;
+    /** The underlay with the spectrum over it, made in spectrumPicture where g paints, and drawn. */
+    void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> plot, float physicalScale);
     static juce::ColourGradient spectrumFill (juce::Rectangle<float> plot);
     juce::Path responseCurve() const;
     /** The response's fill and glow: blue, under the spectrum. */
@@ -127,8 +129,9 @@ private:
 
     velorn::Backdrop* backdrop = nullptr;
     /** Under the spectrum; the underlay again with the spectrum's fill over
-        it (opaque only); over the spectrum, and where the overlay is not clear. */
-    juce::Image underlay, filledUnderlay, overlay;
+        it; the underlay with the spectrum, made afresh where a paint needs it;
+        over the spectrum, and where the overlay is not clear. */
+    juce::Image underlay, filledUnderlay, spectrumPicture, overlay;
     juce::RectangleList<int> overlayArea;
     LayerKey underlayKey, overlayKey;
     std::uint64_t underlayBackdropVersion = 0;
