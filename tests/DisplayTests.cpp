@@ -5,6 +5,7 @@
 #include "EditorFixture.h"
 #include "GestureCounter.h"
 #include "core/ParameterIds.h"
+#include "displays/Backdrop.h"
 #include "displays/DisplayMapping.h"
 #include "displays/EqResponse.h"
 #include "displays/GateScope.h"
@@ -321,6 +322,71 @@ TEST_F (EqDisplayTest, AMovingSpectrumChangesPixelsOnlyInTheStripsItRepaints)
 
         EXPECT_TRUE (display.spectrumChangeArea (after, after).isEmpty());
     }
+}
+
+TEST_F (EqDisplayTest, RepaintingTheChangedStripsAloneShowsWhatAFullPaintShows)
+{
+    // The spectrum's picture is made only in the tiles a paint touches: a
+    // tick's paint of its strips, over the picture before, must give what
+    // painting everything gives, at every pixel scale.
+    struct Grey : velorn::Backdrop
+    {
+        std::uint64_t backdropVersion (float) override { return 1; }
+        void paintBackdrop (juce::Graphics& g, juce::Rectangle<int>, float) override { g.fillAll (juce::Colour (0xff202428)); }
+    } backdrop;
+
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    display.setBackdrop (&backdrop);
+    display.setSize (954, 242);
+
+    for (const auto scale : { 1.0f, 1.5f, 2.0f })
+    {
+        const auto paint = [&] (juce::Image& image, const juce::RectangleList<int>* area)
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+
+            if (area != nullptr)
+                g.reduceClipRegion (*area);
+
+            display.paintEntireComponent (g, true);
+        };
+        const auto blank = [&] { return juce::Image (juce::Image::ARGB, juce::roundToInt (954 * scale), juce::roundToInt (242 * scale), true); };
+
+        playSine (processor, 1000.0, 0.1f, 48000.0, 8);
+
+        for (int tick = 0; tick < 40; ++tick)
+            display.updateSpectrum();
+
+        auto repainted = blank();
+        paint (repainted, nullptr);
+        const auto before = display.getSpectrumDb();
+
+        playSine (processor, 300.0, 0.1f, 48000.0, 8);
+        display.updateSpectrum();
+        const auto area = display.spectrumChangeArea (before, display.getSpectrumDb());
+        ASSERT_FALSE (area.isEmpty()) << scale;
+        paint (repainted, &area);
+
+        auto full = blank();
+        paint (full, nullptr);
+        auto largest = 0, differing = 0;
+
+        for (int y = 0; y < full.getHeight(); ++y)
+            for (int x = 0; x < full.getWidth(); ++x)
+            {
+                const auto p = full.getPixelAt (x, y), q = repainted.getPixelAt (x, y);
+                const auto step = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                              std::abs (p.getBlue() - q.getBlue()) });
+                largest = std::max (largest, step);
+                differing += step > 1 ? 1 : 0;
+            }
+
+        EXPECT_EQ (differing, 0) << scale << ": largest step " << largest;
+    }
+
+    display.setBackdrop (nullptr);
 }
 
 TEST_F (EqDisplayTest, AnalyserStaysActiveUntilTheLastDisplayCloses)
