@@ -9,6 +9,7 @@
 #include "editor/Layers.h"
 #include "editor/Palette.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -375,6 +376,8 @@ namespace
             wholeFrom[(size_t) x] = std::isnan (heightAt (x)) ? std::numeric_limits<int>::max()
                                                                : (int) std::ceil (heightAt (x)) - area.getY();
 
+        const auto [highest, lowest] = std::minmax_element (wholeFrom.begin(), wholeFrom.end());
+
         for (int y = 0; y < area.getHeight(); ++y)
         {
             auto* o = out.getLinePointer (y);
@@ -382,6 +385,13 @@ namespace
             const auto* f = filled.getLinePointer (y);
             const auto aboveFloor = (float) (area.getY() + y + 1) <= ink.floorY;
             const auto whole = [&] (int x) { return aboveFloor && y >= wholeFrom[(size_t) x]; };
+
+            // Most rows lie wholly above the curve or wholly in the fill.
+            if (! aboveFloor || y < *highest || y >= *lowest)
+            {
+                std::memcpy (o, whole (0) ? f : u, (size_t) area.getWidth() * stride);
+                continue;
+            }
 
             for (int x = 0; x < area.getWidth();)
             {
