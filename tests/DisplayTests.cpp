@@ -680,7 +680,7 @@ TEST (SpectrumTrace, FillCoversWhatJucesFillUnderTheSameCurveCovers)
         g.fillPath (area);
     }
 
-    const auto heights = spectrumTrace::heightsAtColumns (spectrumTrace::flatten (points, 0.1f), 0, width);
+    const auto heights = spectrumTrace::heightsAtColumns (spectrumTrace::flatten (points, 0.1f), width);
     std::vector<float> ours ((std::size_t) (width * height), 0.0f);
 
     for (int x = 0; x < width; ++x)

@@ -65,16 +65,16 @@ struct Column
     int strokeTop = 0, strokeBottom = 0;
 };
 
-/** The curve's height at the centres of columns x0 to x0 + count - 1 of a
+/** The curve's height at the centres of columns 0 to count - 1 of a
     polyline whose x never decreases; NaN in a column it does not cross. */
-inline std::vector<float> heightsAtColumns (const std::vector<Point>& polyline, int x0, int count)
+inline std::vector<float> heightsAtColumns (const std::vector<Point>& polyline, int count)
 {
     std::vector<float> heights ((std::size_t) std::max (count, 0), std::numeric_limits<float>::quiet_NaN());
     std::size_t piece = 0;
 
     for (int i = 0; i < count && polyline.size() > 1; ++i)
     {
-        const auto centreX = (float) (x0 + i) + 0.5f;
+        const auto centreX = (float) i + 0.5f;
 
         while (piece + 2 < polyline.size() && polyline[piece + 1].x < centreX)
             ++piece;
@@ -98,9 +98,10 @@ inline float fillCoverage (float curveY, int y, float floorY) noexcept
 
 /** Walks the columns of pixels from left to right over a curve whose x never
     decreases (the analyser's frequencies rise from left to right): for each
-    column, which rows its two strokes reach, then each row's coverage. A pixel at distance d from the curve is
-    covered by a stroke of half width h as much as h + 0.5 - d, limited to
-    0..1: the pixel's share of a band of that width across it. */
+    column, which rows its two strokes reach, then each row's coverage. A
+    pixel at distance d from the curve is covered by a stroke of half width h
+    as much as h + 0.5 - d, limited to 0..1: the pixel's share of a band of
+    that width across it. */
 class Tracer
 {
 public:

@@ -244,8 +244,10 @@ void VelornEqDisplay::paint (juce::Graphics& g)
     drawSpectrum (g, plot, physicalScale);
 
     // Blended only where the overlay has something to show: the rest of it
-    // is clear and would leave the pixels as they are.
+    // is clear and would leave the pixels as they are. At full strength,
+    // whatever opacity the context was left with.
     const juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (1.0f);
 
     if (g.reduceClipRegion (overlayArea))
         layers::drawBack (g, overlay, physicalScale);
@@ -471,7 +473,7 @@ void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> pl
     constexpr float tolerance = 0.1f;
     const auto pixels = windowScale * physicalScale;
     auto polyline = spectrumTrace::flatten (points, tolerance);
-    const SpectrumInk ink { spectrumTrace::heightsAtColumns (polyline, 0, bounds.getWidth()), plot.getBottom() * physicalScale,
+    const SpectrumInk ink { spectrumTrace::heightsAtColumns (polyline, bounds.getWidth()), plot.getBottom() * physicalScale,
                             juce::PixelARGB (palette::blue.withAlpha ((juce::uint8) 0x17).getPixelARGB()),
                             juce::PixelARGB (palette::blue.withAlpha ((juce::uint8) 0x94).getPixelARGB()) };
     spectrumTrace::Tracer tracer (std::move (polyline), spectrumGlowWidth * pixels / 2.0f, spectrumLineWidth * pixels / 2.0f);
