@@ -81,9 +81,13 @@ struct EditorInternals
     juce::ToggleButton& button (const juce::String& name) const { return dynamic_cast<juce::ToggleButton&> ((*this)[name]); }
 
     void tick() const { editor.timerCallback(); }
-    /** Makes the EQ display opaque over the window's own picture (as the
-        editor does), or translucent over a window painting behind it. */
-    void setEqDisplayBackdrop (bool fromWindow) const { editor.eqDisplay.setBackdrop (fromWindow ? &editor : nullptr); }
+    /** Makes the EQ and gate displays opaque over the window's own picture
+        (as the editor does), or translucent over a window painting behind them. */
+    void setDisplayBackdrops (bool fromWindow) const
+    {
+        editor.eqDisplay.setBackdrop (fromWindow ? &editor : nullptr);
+        editor.gateDisplay.setBackdrop (fromWindow ? &editor : nullptr);
+    }
     const juce::Component& focusRing() const { return editor.focusRing; }
 
     /** Paints the whole window afresh, surfaces included, noting where its texts go. */

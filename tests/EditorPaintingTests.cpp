@@ -195,24 +195,52 @@ TEST_F (EditorTest, TheDrawnSurfacesFollowTheSwitchesAndTheCurve)
     EXPECT_TRUE (isNear (high, palette::amber, 60)) << high.toDisplayString (true);
 }
 
-TEST_F (EditorTest, TheOpaqueEqDisplayShowsWhatATranslucentOneWould)
+TEST_F (EditorTest, TheOpaqueDisplaysShowWhatTranslucentOnesWould)
 {
-    // The display draws the window's picture behind itself (and the
-    // spectrum's fill as a cut-out of that picture with the fill over it),
-    // and the window
-    // then paints nothing there. Through settings, sizes and views, with the
-    // caches each step leaves, it must show what a translucent display over
-    // the painted window shows: a second window, on a second processor, has
-    // its display translucent.
+    // The EQ and gate displays draw the window's picture behind themselves
+    // (the EQ display also the spectrum's fill as a cut-out of that picture
+    // with the fill over it), and the window then paints nothing there.
+    // Through settings, sizes and views, with the caches each step leaves,
+    // each must show what a translucent display over the painted window
+    // shows: a second window, on a second processor fed the same audio, has
+    // its displays translucent.
     VelornAudioProcessor referenceProcessor;
     VelornAudioProcessorEditor referenceEditor (referenceProcessor);
     const EditorInternals reference { referenceEditor };
-    reference.setEqDisplayBackdrop (false);
+    reference.setDisplayBackdrops (false);
 
     auto& editor = openEditor();
     const auto internals = inspect();
-    ASSERT_TRUE (internals["eqDisplay"].isOpaque());
-    ASSERT_FALSE (reference["eqDisplay"].isOpaque());
+    const std::array<const char*, 2> displays { "eqDisplay", "gateDisplay" };
+
+    for (const auto* display : displays)
+    {
+        ASSERT_TRUE (internals[display].isOpaque()) << display;
+        ASSERT_FALSE (reference[display].isOpaque()) << display;
+    }
+
+    // A tone that opens the gate, then silence that closes it: the scope
+    // shows both traces, the shading and the threshold.
+    for (auto* p : { &processor, &referenceProcessor })
+    {
+        setParameter (*p, "gateOn", 1.0f);
+        setParameter (*p, "gateThreshold", -30.0f);
+        p->prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int n = 0; n < 200; ++n)
+        {
+            block.clear();
+
+            if (n < 120)
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < block.getNumSamples(); ++i)
+                        block.setSample (c, i, 0.3f * std::sin (0.05f * (float) (n * 512 + i)));
+
+            p->processBlock (block, midi);
+        }
+    }
 
     const auto largestDifference = [] (const juce::Image& a, const juce::Image& b)
     {
@@ -242,7 +270,10 @@ TEST_F (EditorTest, TheOpaqueEqDisplayShowsWhatATranslucentOneWould)
         { "EQ focus view", [] (auto&, auto& e) { e.setFocusSection (FocusSection::eq); } },
         { "EQ off in the focus view", [] (auto& p, auto&) { setParameter (p, "eqOn", 0.0f); } },
         { "3200 x 1520", [] (auto&, auto& e) { e.setSize (3200, 1520); } },
+        { "gate focus view", [] (auto&, auto& e) { e.setFocusSection (FocusSection::gate); } },
+        { "gate off in the focus view", [] (auto& p, auto&) { setParameter (p, "gateOn", 0.0f); } },
         { "back to the main view", [] (auto&, auto& e) { e.setFocusSection (FocusSection::none); } },
+        { "gate on in the main view", [] (auto& p, auto&) { setParameter (p, "gateOn", 1.0f); } },
     };
 
     for (const auto& step : steps)
@@ -250,17 +281,27 @@ TEST_F (EditorTest, TheOpaqueEqDisplayShowsWhatATranslucentOneWould)
         const auto displayPixels = [&] (VelornAudioProcessor& p, VelornAudioProcessorEditor& e, const EditorInternals& insides)
         {
             step.change (p, e);
-            // One tick and no message loop: the live spectrum is the same in both windows.
+            // One tick and no message loop: the live pictures are the same in both windows.
             insides.tick();
+            dynamic_cast<VelornGateDisplay&> (insides["gateDisplay"]).updateTraces();
             const auto image = snapshotOf (e);
-            return image.getClippedImage (insides["eqDisplay"].getBoundsInParent()).createCopy();
+            std::vector<juce::Image> pixels;
+
+            for (const auto* display : displays)
+                pixels.push_back (image.getClippedImage (insides[display].getBoundsInParent()).createCopy());
+
+            return pixels;
         };
 
         const auto opaque = displayPixels (processor, editor, internals);
         const auto translucent = displayPixels (referenceProcessor, referenceEditor, reference);
-        ASSERT_EQ (opaque.getBounds(), translucent.getBounds()) << step.what;
-        // Within the rounding of blends onto an image with or without alpha.
-        EXPECT_LE (largestDifference (opaque, translucent), 2) << step.what;
+
+        for (size_t d = 0; d < displays.size(); ++d)
+        {
+            ASSERT_EQ (opaque[d].getBounds(), translucent[d].getBounds()) << step.what << ", " << displays[d];
+            // Within the rounding of blends onto an image with or without alpha.
+            EXPECT_LE (largestDifference (opaque[d], translucent[d]), 2) << step.what << ", " << displays[d];
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/PluginProcessor.h"
 #include "editor/DesignSpace.h"
 #include "editor/EditorFonts.h"
+#include "editor/Layers.h"
 #include "editor/Palette.h"
 #include "editor/Plates.h"
 
@@ -108,7 +109,42 @@ void VelornGateDisplay::mouseDown (const juce::MouseEvent& e)
     lastClickTime = now;
 }
 
+void VelornGateDisplay::setBackdrop (velorn::Backdrop* newBackdrop)
+{
+    backdrop = newBackdrop;
+    setOpaque (backdrop != nullptr);
+    frameLayer = {};
+    repaint();
+}
+
 void VelornGateDisplay::paint (juce::Graphics& g)
+{
+    // The scope moves on every tick; what lies under it is drawn into an
+    // image only when the size, the look or the window behind it changes.
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const FrameKey key { getWidth(), getHeight(), physicalScale, windowScale, focused,
+                         backdrop != nullptr ? backdrop->backdropVersion (physicalScale) : 0 };
+
+    if (! frameLayer.isValid() || ! (key == frameKey))
+    {
+        // With a backdrop the layer holds the window's pixels behind the
+        // display too: one opaque image, copied, not blended.
+        frameLayer = layers::make (backdrop != nullptr ? juce::Image::RGB : juce::Image::ARGB, getWidth(), getHeight(), physicalScale);
+        layers::drawOnto (frameLayer, physicalScale, [&] (juce::Graphics& layer)
+        {
+            if (backdrop != nullptr)
+                backdrop->paintBackdrop (layer, getBoundsInParent(), physicalScale);
+
+            paintFrame (layer);
+        });
+        frameKey = key;
+    }
+
+    layers::drawBack (g, frameLayer, physicalScale);
+    paintScope (g, scopeArea());
+}
+
+void VelornGateDisplay::paintFrame (juce::Graphics& g) const
 {
     // Lengths are given at 1600 x 760 and scale with the window.
     const auto k = windowScale;
@@ -124,18 +160,23 @@ void VelornGateDisplay::paint (juce::Graphics& g)
     g.drawRoundedRectangle (frame, corner, juce::jmax (1.0f, k));
 
     if (focused)
-    {
         paintFocusDressing (g, w2, h2);
-        const auto sy = (float) getHeight() / focusPanelHeight;
-        const auto bottom = 0.61f * h2 + 1.0f - 18.0f * sy;
-        const auto top = juce::jmin (bottom, 53.0f * sy);
-        const auto sx = (float) getWidth() / focusPanelWidth;
-        paintScope (g, { 29.0f * sx, top, juce::jmax (w2 - 56.0f * sx, 0.0f), bottom - top });
-    }
-    else
-    {
-        paintScope (g, { 10.0f * k, 10.0f * k, juce::jmax (w2 - 18.0f * k, 0.0f), juce::jmax (h2 - 18.0f * k, 0.0f) });
-    }
+}
+
+juce::Rectangle<float> VelornGateDisplay::scopeArea() const noexcept
+{
+    const auto k = windowScale;
+    const auto w2 = juce::jmax ((float) getWidth() - 2.0f, 0.0f);
+    const auto h2 = juce::jmax ((float) getHeight() - 2.0f, 0.0f);
+
+    if (! focused)
+        return { 10.0f * k, 10.0f * k, juce::jmax (w2 - 18.0f * k, 0.0f), juce::jmax (h2 - 18.0f * k, 0.0f) };
+
+    const auto sx = (float) getWidth() / focusPanelWidth;
+    const auto sy = (float) getHeight() / focusPanelHeight;
+    const auto bottom = 0.61f * h2 + 1.0f - 18.0f * sy;
+    const auto top = juce::jmin (bottom, 53.0f * sy);
+    return { 29.0f * sx, top, juce::jmax (w2 - 56.0f * sx, 0.0f), bottom - top };
 }
 
 void VelornGateDisplay::paintFocusDressing (juce::Graphics& g, float w2, float h2) const

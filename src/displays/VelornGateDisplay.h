@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Backdrop.h"
 #include "GateScope.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -32,6 +33,11 @@ public:
         and the scope's margins follow it. */
     void setWindowScale (float newScale);
 
+    /** Draws what lies behind the display from the backdrop, so that the
+        display is opaque and the window paints nothing behind it; without
+        one the display is translucent over the window. */
+    void setBackdrop (velorn::Backdrop* newBackdrop);
+
     /** The reduction read-out as shown, e.g. "GR 12.0 dB". */
     juce::String reductionText() const;
 
@@ -44,7 +50,10 @@ public:
 
 private:
     void timerCallback() override;
+    /** The frame, and in the focus view its dressing: all but the scope. */
+    void paintFrame (juce::Graphics& g) const;
     void paintFocusDressing (juce::Graphics& g, float w2, float h2) const;
+    juce::Rectangle<float> scopeArea() const noexcept;
     /** The focused display's close square, where the other focus views have theirs. */
     juce::Rectangle<float> focusCloseSquare() const noexcept;
     void paintScope (juce::Graphics& g, juce::Rectangle<float> scope);
@@ -61,6 +70,28 @@ private:
     float drawnThreshold = 0.0f;
 
     const std::atomic<float>* gateThreshold = nullptr;
+
+    /** What the frame layer was drawn for: it changes only with these. */
+    struct FrameKey
+    {
+        int width = 0;
+        int height = 0;
+        float physicalScale = 0.0f;
+        float windowScale = 0.0f;
+        bool focused = false;
+        std::uint64_t backdropVersion = 0;
+
+        bool operator== (const FrameKey& o) const noexcept
+        {
+            return width == o.width && height == o.height && physicalScale == o.physicalScale && windowScale == o.windowScale
+                   && focused == o.focused && backdropVersion == o.backdropVersion;
+        }
+    };
+
+    velorn::Backdrop* backdrop = nullptr;
+    /** The backdrop, the frame and the focus dressing, drawn at the screen's pixel scale. */
+    juce::Image frameLayer;
+    FrameKey frameKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelornGateDisplay)
 };

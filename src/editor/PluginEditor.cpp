@@ -34,6 +34,7 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
     addAndMakeVisible (gateDisplay);
     addAndMakeVisible (eqDisplay);
     eqDisplay.setBackdrop (this);
+    gateDisplay.setBackdrop (this);
 
     for (size_t slot = 0; slot < flowButtons.size(); ++slot)
     {
