@@ -778,6 +778,70 @@ TEST (GateScope, CopiesTheRingsOldestBlockFirst)
     EXPECT_EQ (trace[255], 9.0f);
 }
 
+TEST (GateScope, TheThresholdsDashesFilledInOneGoLookLikeJucesDashedLine)
+{
+    // Lengths, offsets and thicknesses of the scope's threshold lines at
+    // the window's smallest, design and largest sizes, at pixel scales 1 and 2.
+    struct Case
+    {
+        float x, y, length, scale;
+        float pixelScale;
+    };
+
+    const std::array<Case, 6> cases { { { 10.0f, 40.3f, 172.0f, 1.0f, 1.0f },
+                                         { 10.0f, 40.5f, 120.4f, 0.7f, 1.0f },
+                                         { 29.2f, 77.75f, 1260.0f, 1.0f, 1.0f },
+                                         { 58.4f, 150.1f, 2520.0f, 2.0f, 1.0f },
+                                         { 10.0f, 40.3f, 172.0f, 1.0f, 2.0f },
+                                         { 7.0f, 9.9f, 0.05f, 1.0f, 1.0f } } };
+
+    for (const auto& c : cases)
+    {
+        const auto width = (int) std::ceil (c.x + c.length) + 4;
+        const auto paint = [&] (auto&& draw)
+        {
+            juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * c.pixelScale),
+                               juce::roundToInt ((c.y + 10.0f) * c.pixelScale), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (c.pixelScale));
+            g.setColour (juce::Colours::orange.withAlpha ((juce::uint8) 0xB8));
+            draw (g);
+            return image;
+        };
+
+        const auto thickness = std::max (1.0f, c.scale);
+        const auto juces = paint ([&] (juce::Graphics& g)
+        {
+            const std::array<float, 2> pattern { 4.0f * c.scale, 3.0f * c.scale };
+            g.drawDashedLine ({ c.x, c.y, c.x + c.length, c.y }, pattern.data(), (int) pattern.size(), thickness);
+        });
+        const auto ours = paint ([&] (juce::Graphics& g)
+        {
+            juce::RectangleList<float> list;
+
+            for (const auto& [from, to] : gateScope::dashes (c.length, 4.0f * c.scale, 3.0f * c.scale))
+                list.addWithoutMerging ({ c.x + from, c.y - 0.5f * thickness, to - from, thickness });
+
+            g.fillRectList (list);
+        });
+
+        auto largest = 0, shown = 0;
+
+        for (int y = 0; y < juces.getHeight(); ++y)
+            for (int x = 0; x < juces.getWidth(); ++x)
+            {
+                const auto a = juces.getPixelAt (x, y).getAlpha(), b = ours.getPixelAt (x, y).getAlpha();
+                largest = std::max (largest, std::abs ((int) a - (int) b));
+                shown += a > 0 ? 1 : 0;
+            }
+
+        const auto where = "at " + std::to_string (c.length) + " px long, scale " + std::to_string (c.scale)
+                           + ", pixel scale " + std::to_string (c.pixelScale);
+        EXPECT_LE (largest, 2) << where;
+        EXPECT_EQ (shown == 0, c.length < 0.1f) << where;
+    }
+}
+
 TEST (GateScope, PressesLessThan480MillisecondsApartAreADoubleClick)
 {
     EXPECT_TRUE (gateScope::completesDoubleClick (1479.0, 1000.0));

@@ -4,6 +4,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 /** The gate scope's arithmetic: ring copies, the envelope scale and the
     double-click rule. */
@@ -42,6 +44,31 @@ inline float fullScale (const Trace& input, float thresholdLinear) noexcept
 inline float deflection (float level, float scale, float halfHeight) noexcept
 {
     return std::clamp (level / scale * halfHeight, 0.0f, halfHeight);
+}
+
+/** The dashes of a dashed line of the given length: from and to (distances
+    from its start) of each drawn dash, starting with a drawn one and
+    cutting the last at the line's end, worked out as JUCE's drawDashedLine
+    does so that all of them can be filled in one go. */
+inline std::vector<std::pair<float, float>> dashes (float length, float drawn, float gap)
+{
+    std::vector<std::pair<float, float>> spans;
+
+    if (length < 0.1f || drawn <= 0.0f || gap <= 0.0f)
+        return spans;
+
+    // In shares of the length, in double precision, as the stroke loop does.
+    const auto onePixel = 1.0 / (double) length;
+
+    for (double share = 0.0; share < 1.0;)
+    {
+        const auto start = share;
+        share += (double) drawn * onePixel;
+        spans.emplace_back ((float) ((double) length * start), (float) ((double) length * std::min (1.0, share)));
+        share += (double) gap * onePixel;
+    }
+
+    return spans;
 }
 
 } // namespace velorn::gateScope

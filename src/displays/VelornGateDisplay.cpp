@@ -231,17 +231,17 @@ void VelornGateDisplay::paintScope (juce::Graphics& g, juce::Rectangle<float> sc
     const auto halfHeight = 0.34f * scope.getHeight();
     const auto deflection = [&] (float level) { return gateScope::deflection (level, scale, halfHeight); };
 
+    // The threshold's dashes, all filled in one go.
     const auto k = windowScale;
-    g.setColour (palette::amber.withAlpha ((juce::uint8) 0xB8));
-    const std::array<float, 2> dashes { 4.0f * k, 3.0f * k };
+    const auto thickness = juce::jmax (1.0f, k);
+    juce::RectangleList<float> thresholdDashes;
 
     for (const auto y : { centre - deflection (threshold), centre + deflection (threshold) })
-    {
-        const juce::Line<float> line (scope.getX(), y, scope.getRight(), y);
+        for (const auto& [from, to] : gateScope::dashes (scope.getWidth(), 4.0f * k, 3.0f * k))
+            thresholdDashes.addWithoutMerging ({ scope.getX() + from, y - 0.5f * thickness, to - from, thickness });
 
-        if (line.getLength() >= 0.1f)
-            g.drawDashedLine (line, dashes.data(), (int) dashes.size(), juce::jmax (1.0f, k));
-    }
+    g.setColour (palette::amber.withAlpha ((juce::uint8) 0xB8));
+    g.fillRectList (thresholdDashes);
 
     juce::Path inputUpper, inputLower, outputUpper, outputLower;
 
