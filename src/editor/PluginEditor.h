@@ -119,9 +119,9 @@ private:
     velorn::SurfaceKey currentSurfaceKey (float physicalScale) const;
     velorn::LiveReadouts currentReadouts() const noexcept;
     void refreshSurfaces (const velorn::SurfaceKey& key);
-    /** The EQ display's backdrop: the main surface and the focus panel over
-        it. The meters and read-outs drawn live never lie behind the display
-        (in the EQ focus view the panel covers them). */
+    /** The EQ and gate displays' backdrop: the main surface and the focus
+        panel over it. The meters and read-outs drawn live never lie behind a
+        display (in a focus view the panel covers them). */
     std::uint64_t backdropVersion (float physicalScale) override;
     void paintBackdrop (juce::Graphics& g, juce::Rectangle<int> area, float physicalScale) override;
     void repaintChangedReadouts (const velorn::LiveReadouts& now);
