@@ -815,15 +815,7 @@ TEST (GateScope, TheThresholdsDashesFilledInOneGoLookLikeJucesDashedLine)
             const std::array<float, 2> pattern { 4.0f * c.scale, 3.0f * c.scale };
             g.drawDashedLine ({ c.x, c.y, c.x + c.length, c.y }, pattern.data(), (int) pattern.size(), thickness);
         });
-        const auto ours = paint ([&] (juce::Graphics& g)
-        {
-            juce::RectangleList<float> list;
-
-            for (const auto& [from, to] : gateScope::dashes (c.length, 4.0f * c.scale, 3.0f * c.scale))
-                list.addWithoutMerging ({ c.x + from, c.y - 0.5f * thickness, to - from, thickness });
-
-            g.fillRectList (list);
-        });
+        const auto ours = paint ([&] (juce::Graphics& g) { g.fillRectList (VelornGateDisplay::thresholdDashes (c.x, c.y, c.length, c.scale)); });
 
         auto largest = 0, shown = 0;
 

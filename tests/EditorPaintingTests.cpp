@@ -221,22 +221,24 @@ TEST_F (EditorTest, TheOpaqueDisplaysShowWhatTranslucentOnesWould)
 
     // A tone that opens the gate, then silence that closes it: the scope
     // shows both traces, the shading and the threshold.
+    constexpr int blockSize = 512, toneBlocks = 120, silentBlocks = 80;
+    const auto tone = sine (toneBlocks * blockSize, 382.0, 48000.0, 0.3f);
+
     for (auto* p : { &processor, &referenceProcessor })
     {
         setParameter (*p, "gateOn", 1.0f);
         setParameter (*p, "gateThreshold", -30.0f);
-        p->prepareToPlay (48000.0, 512);
-        juce::AudioBuffer<float> block (2, 512);
+        p->prepareToPlay (48000.0, blockSize);
+        juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
 
-        for (int n = 0; n < 200; ++n)
+        for (int n = 0; n < toneBlocks + silentBlocks; ++n)
         {
             block.clear();
 
-            if (n < 120)
+            if (n < toneBlocks)
                 for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < block.getNumSamples(); ++i)
-                        block.setSample (c, i, 0.3f * std::sin (0.05f * (float) (n * 512 + i)));
+                    block.copyFrom (c, 0, tone.data() + (size_t) (n * blockSize), blockSize);
 
             p->processBlock (block, midi);
         }

@@ -65,6 +65,17 @@ void VelornGateDisplay::updateTraces()
     shownGateOpen = audioProcessor.gateOpen.load();
 }
 
+juce::RectangleList<float> VelornGateDisplay::thresholdDashes (float x, float y, float length, float windowScale)
+{
+    const auto thickness = juce::jmax (1.0f, windowScale);
+    juce::RectangleList<float> dashes;
+
+    for (const auto& [from, to] : gateScope::dashes (length, 4.0f * windowScale, 3.0f * windowScale))
+        dashes.addWithoutMerging ({ x + from, y - 0.5f * thickness, to - from, thickness });
+
+    return dashes;
+}
+
 juce::String VelornGateDisplay::reductionText() const
 {
     // The gate only attenuates; a gain of exactly 0 dB reads 0.0, not -0.0.
@@ -231,17 +242,13 @@ void VelornGateDisplay::paintScope (juce::Graphics& g, juce::Rectangle<float> sc
     const auto halfHeight = 0.34f * scope.getHeight();
     const auto deflection = [&] (float level) { return gateScope::deflection (level, scale, halfHeight); };
 
-    // The threshold's dashes, all filled in one go.
     const auto k = windowScale;
-    const auto thickness = juce::jmax (1.0f, k);
-    juce::RectangleList<float> thresholdDashes;
+    auto dashes = thresholdDashes (scope.getX(), centre - deflection (threshold), scope.getWidth(), k);
 
-    for (const auto y : { centre - deflection (threshold), centre + deflection (threshold) })
-        for (const auto& [from, to] : gateScope::dashes (scope.getWidth(), 4.0f * k, 3.0f * k))
-            thresholdDashes.addWithoutMerging ({ scope.getX() + from, y - 0.5f * thickness, to - from, thickness });
-
+    for (const auto& dash : thresholdDashes (scope.getX(), centre + deflection (threshold), scope.getWidth(), k))
+        dashes.addWithoutMerging (dash);
     g.setColour (palette::amber.withAlpha ((juce::uint8) 0xB8));
-    g.fillRectList (thresholdDashes);
+    g.fillRectList (dashes);
 
     juce::Path inputUpper, inputLower, outputUpper, outputLower;
 

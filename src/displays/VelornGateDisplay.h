@@ -38,6 +38,10 @@ public:
         one the display is translucent over the window. */
     void setBackdrop (velorn::Backdrop* newBackdrop);
 
+    /** A threshold line from (x, y), length long, as dashes to fill in one
+        go: 4 drawn, 3 apart, 1 thick at 1600 x 760, scaled with the window. */
+    static juce::RectangleList<float> thresholdDashes (float x, float y, float length, float windowScale);
+
     /** The reduction read-out as shown, e.g. "GR 12.0 dB". */
     juce::String reductionText() const;
 
