@@ -4,6 +4,7 @@
 // costs while audio runs is measured by velorn_editor_load.
 
 #include "editor/PluginEditor.h"
+#include "../tests/EditorInternals.h"
 #include "../tests/TestSignals.h"
 
 #include <benchmark/benchmark.h>
@@ -22,12 +23,13 @@ namespace
             playBlocks (32);
         }
 
+        /** The next blocks of the noise, so that the spectrum keeps moving. */
         void playBlocks (int count)
         {
-            for (int b = 0; b < count; ++b)
+            for (int b = 0; b < count; ++b, ++played)
             {
                 for (int c = 0; c < 2; ++c)
-                    buffer.copyFrom (c, 0, noise.data() + (size_t) ((b % 8) * 512), 512);
+                    buffer.copyFrom (c, 0, noise.data() + (size_t) ((played % noiseBlocks) * 512), 512);
 
                 processor.processBlock (buffer, midi);
             }
@@ -39,7 +41,9 @@ namespace
         std::unique_ptr<VelornAudioProcessorEditor> editor;
         juce::AudioBuffer<float> buffer { 2, 512 };
         juce::MidiBuffer midi;
-        std::vector<float> noise = velorn::test::noise (8 * 512, 0.5f, 7);
+        static constexpr int noiseBlocks = 64;
+        std::vector<float> noise = velorn::test::noise (noiseBlocks * 512, 0.5f, 7);
+        int played = 0;
     };
 
     void fullPaint (benchmark::State& state)
@@ -113,6 +117,41 @@ namespace
         }
     }
 
+    /** What a tick of the EQ display costs the window while audio plays:
+        the strips its moving spectrum changed, painted in the open window
+        (its picture over the window's, as the window system's repaint does
+        it: the region cleared, then everything in it painted). */
+    void eqDisplayTickInTheWindow (benchmark::State& state)
+    {
+        OpenWindow window (1600, 760);
+        auto& display = *dynamic_cast<VelornEqDisplay*> (velorn::test::EditorInternals { *window.editor }.components().at ("eqDisplay"));
+        juce::Image screen (juce::Image::ARGB, 1600, 760, true);
+        window.editor->paintEntireComponent (*std::make_unique<juce::Graphics> (screen), true);
+        auto strips = 0.0;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            const auto before = display.getSpectrumDb();
+            window.playBlocks (3);
+            display.updateSpectrum();
+            auto area = display.spectrumChangeArea (before, display.getSpectrumDb());
+            area.offsetAll (display.getPosition());
+            strips += area.getNumRectangles();
+            state.ResumeTiming();
+
+            for (const auto& r : area)
+                screen.clear (r);
+
+            juce::Graphics g (screen);
+
+            if (g.reduceClipRegion (area))
+                window.editor->paintEntireComponent (g, true);
+        }
+
+        state.counters["strips"] = benchmark::Counter (strips / (double) state.iterations());
+    }
+
     /** The gate scope's paint with a full ring of a gated signal. */
     void gateDisplayPaint (benchmark::State& state)
     {
@@ -134,6 +173,7 @@ namespace
 
 BENCHMARK (eqDisplayUpdateSpectrum)->Unit (benchmark::kMillisecond);
 BENCHMARK (eqDisplayPaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (eqDisplayTickInTheWindow)->Unit (benchmark::kMillisecond);
 BENCHMARK (gateDisplayPaint)->Unit (benchmark::kMillisecond);
 BENCHMARK (fullPaint)->Args ({ 1600, 760 })->Args ({ 3200, 1520 })->Unit (benchmark::kMillisecond);
 BENCHMARK (firstPaint)->Args ({ 1600, 760 })->Args ({ 3200, 1520 })->Unit (benchmark::kMillisecond);
