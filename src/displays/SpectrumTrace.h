@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SpectrumDamage.h"
+#include "dsp/Float4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,31 +148,41 @@ public:
         column.strokeTop = std::clamp ((int) std::floor (low - reach), top, bottom);
         column.strokeBottom = std::clamp ((int) std::ceil (high + reach), top, bottom);
         spanTop = column.strokeTop;
-        nearest.assign ((std::size_t) (column.strokeBottom - column.strokeTop), std::numeric_limits<float>::max());
+
+        // Four rows at a time, the span rounded up to whole groups: a row
+        // outside a piece's reach gets its true distance to the piece, which
+        // is only ever too far to be the nearest.
+        const auto rows = column.strokeBottom - column.strokeTop;
+        nearest.assign ((std::size_t) ((rows + 3) & ~3), std::numeric_limits<float>::max());
 
         // Each piece only near the rows it passes: a steep drop is many
         // short pieces, each close to a few rows of the column.
         for (auto i = first; i < end; ++i)
         {
-            const auto& a = polyline[i];
-            const auto& b = polyline[i + 1];
-            const auto dx = b.x - a.x, dy = b.y - a.y;
+            // Row y's centre lies at (0, y) relative to (centreX, spanTop + 0.5).
+            const auto ax = polyline[i].x - centreX, ay = polyline[i].y - ((float) spanTop + 0.5f);
+            const auto dx = polyline[i + 1].x - polyline[i].x, dy = polyline[i + 1].y - polyline[i].y;
             const auto lengthSquared = dx * dx + dy * dy;
-            const auto rowsFrom = std::max (column.strokeTop, (int) std::floor (std::min (a.y, b.y) - reach));
-            const auto rowsTo = std::min (column.strokeBottom, (int) std::ceil (std::max (a.y, b.y) + reach));
+            const auto from = std::max (0, (int) std::floor (std::min (ay, ay + dy) + 0.5f - reach)) & ~3;
+            const auto to = std::min (rows, (int) std::ceil (std::max (ay, ay + dy) + 0.5f + reach));
 
             // The nearest point of the piece to row y's centre lies at
             // t = t0 + y dt along it (before t is limited to the piece).
             const auto inverse = lengthSquared > 0.0f ? 1.0f / lengthSquared : 0.0f;
-            const auto t0 = ((centreX - a.x) * dx + (0.5f - a.y) * dy) * inverse;
-            const auto dt = dy * inverse;
+            const auto t0 = splat4 (-(ax * dx + ay * dy) * inverse), dt = splat4 (dy * inverse);
+            const auto x0 = splat4 (ax), y0 = splat4 (ay), xStep = splat4 (dx), yStep = splat4 (dy);
+            const auto zero = splat4 (0.0f), one = splat4 (1.0f);
 
-            for (auto y = rowsFrom; y < rowsTo; ++y)
+            for (auto y = from; y < to; y += 4)
             {
-                const auto t = std::min (std::max (t0 + (float) y * dt, 0.0f), 1.0f);
-                const auto ex = a.x + t * dx - centreX, ey = a.y + t * dy - ((float) y + 0.5f);
-                auto& n = nearest[(std::size_t) (y - spanTop)];
-                n = std::min (n, ex * ex + ey * ey);
+                const auto row = splat4 ((float) y) + Float4 { 0.0f, 1.0f, 2.0f, 3.0f };
+                auto t = t0 + row * dt;
+                t = t > zero ? t : zero;
+                t = t < one ? t : one;
+                const auto ex = x0 + t * xStep, ey = y0 + t * yStep - row;
+                const auto d = ex * ex + ey * ey;
+                const auto n = load4 (nearest.data() + y);
+                store4 (nearest.data() + y, d < n ? d : n);
             }
         }
 
