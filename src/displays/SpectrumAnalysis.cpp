@@ -18,6 +18,26 @@ namespace
     constexpr float riseCoefficient = 0.3f;
     constexpr float fallCoefficient = 0.07f;
     constexpr float pi = 3.14159265358979f;
+
+    /** The raised-cosine weight of the FFT bin j bins from a display bin's
+        centre, for each half width: weights[h][j]. */
+    using Weights = std::array<std::array<float, maximumHalfWidth + 1>, maximumHalfWidth + 1>;
+
+    const Weights& raisedCosineWeights()
+    {
+        static const Weights weights = []
+        {
+            Weights w {};
+
+            for (int h = 1; h <= maximumHalfWidth; ++h)
+                for (int j = 0; j <= h; ++j)
+                    w[(size_t) h][(size_t) j] = 0.5f + 0.5f * std::cos (pi * (float) j / (float) (h + 1));
+
+            return w;
+        }();
+
+        return weights;
+    }
 }
 
 double analysisRate (double hostSampleRate) noexcept
@@ -36,13 +56,14 @@ Levels binLevels (const float* magnitudes, double hostSampleRate) noexcept
         const auto b = eqDisplayMapping::axisFrequency (e, displayBins) * (float) fftSize / rate;
         const auto centre = std::clamp ((int) std::lround (b), 1, lastBin - 1);
         const auto halfWidth = std::clamp ((int) std::lround (halfWidthShare * b), 1, maximumHalfWidth);
+        const auto& weightAt = raisedCosineWeights()[(size_t) halfWidth];
         auto sum = 0.0f;
         auto weights = 0.0f;
 
         for (int j = -halfWidth; j <= halfWidth; ++j)
         {
             const auto u = std::clamp (centre + j, 1, lastBin);
-            const auto weight = 0.5f + 0.5f * std::cos (pi * (float) std::abs (j) / (float) (halfWidth + 1));
+            const auto weight = weightAt[(size_t) std::abs (j)];
             const auto amplitude = magnitudes[u] / (float) fftSize;
             sum += amplitude * amplitude * weight;
             weights += weight;
