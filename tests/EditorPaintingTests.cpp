@@ -308,6 +308,42 @@ TEST_F (EditorTest, TheOpaqueDisplaysShowWhatTranslucentOnesWould)
 }
 
 
+TEST (Layers, ALayerDrawnBackWithinItsCoveredAreaLooksAsDrawnWhole)
+{
+    // Drawn a rectangle at a time, a translucent layer must land on each
+    // pixel once: a pixel blended twice where two rectangles met would
+    // show darker.
+    for (const auto physicalScale : { 1.0f, 1.5f, 2.0f })
+    {
+        auto layer = layers::make (juce::Image::ARGB, 300, 100, physicalScale);
+        layers::drawOnto (layer, physicalScale, [] (juce::Graphics& g)
+        {
+            g.setColour (juce::Colours::orange.withAlpha ((juce::uint8) 0x80));
+            g.fillEllipse (20.0f, 10.0f, 250.0f, 80.0f);
+        });
+
+        const auto paint = [&] (auto&& drawLayer)
+        {
+            juce::Image canvas (juce::Image::RGB, layer.getWidth(), layer.getHeight(), false);
+            juce::Graphics g (canvas);
+            g.fillAll (juce::Colour (0xff303438));
+            g.addTransform (juce::AffineTransform::scale (physicalScale));
+            drawLayer (g);
+            return canvas;
+        };
+
+        const auto whole = paint ([&] (juce::Graphics& g) { layers::drawBack (g, layer, physicalScale); });
+        const auto within = paint ([&] (juce::Graphics& g) { layers::drawBackWithin (g, layer, physicalScale, layers::coveredArea (layer, physicalScale)); });
+        auto differing = 0;
+
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                differing += whole.getPixelAt (x, y) != within.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0) << physicalScale;
+    }
+}
+
 TEST (Layers, TheCoveredAreaHoldsEveryPixelThatShowsAndLittleElse)
 {
     // The window's overlays are blended only inside this area: a pixel left

@@ -249,8 +249,7 @@ void VelornEqDisplay::paint (juce::Graphics& g)
     const juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (1.0f);
 
-    if (g.reduceClipRegion (overlayArea))
-        layers::drawBack (g, overlay, physicalScale);
+    layers::drawBackWithin (g, overlay, physicalScale, overlayArea);
 }
 
 void VelornEqDisplay::drawBackground (juce::Graphics& g) const
@@ -411,34 +410,31 @@ namespace
         const auto level = [] (float coverage) { return (juce::uint32) juce::roundToInt (coverage * 255.0f); };
         const auto at = [] (const juce::Image::BitmapData& data, int x, int y) { return reinterpret_cast<Pixel*> (data.getPixelPointer (x, y)); };
 
-        // Column by column, the fill's blended edges and the strokes.
+        // Column by column, the fill's blended edges, then the strokes over them.
         for (int x = 0; x < area.getWidth(); ++x)
         {
-            const auto column = tracer.moveTo (area.getX() + x, area.getY(), area.getBottom());
-            const auto edge = [&] (int y)
-            {
-                const auto share = fillShare (x, y);
-
-                if (share > 0.0f && share < 1.0f)
-                {
-                    *at (out, x, y) = *at (under, x, y);
-                    at (out, x, y)->blend (*at (filled, x, y), level (share));
-                }
-            };
-
+            // Only the rows of the curve and of the floor can be partly filled.
             if (! std::isnan (heightAt (x)))
             {
                 const auto curveRow = (int) std::floor (heightAt (x)) - area.getY();
                 const auto floorRow = (int) std::floor (ink.floorY) - area.getY();
 
                 for (const auto y : { curveRow, floorRow })
-                    if (y >= 0 && y < area.getHeight() && (y < column.strokeTop - area.getY() || y >= column.strokeBottom - area.getY()))
-                        edge (y);
+                {
+                    const auto share = y >= 0 && y < area.getHeight() ? fillShare (x, y) : 0.0f;
+
+                    if (share > 0.0f && share < 1.0f)
+                    {
+                        *at (out, x, y) = *at (under, x, y);
+                        at (out, x, y)->blend (*at (filled, x, y), level (share));
+                    }
+                }
             }
+
+            const auto column = tracer.moveTo (area.getX() + x, area.getY(), area.getBottom());
 
             for (int y = column.strokeTop - area.getY(); y < column.strokeBottom - area.getY(); ++y)
             {
-                edge (y);
                 const auto coverage = tracer.coverage (area.getY() + y);
                 auto* pixel = at (out, x, y);
 
@@ -478,6 +474,7 @@ void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> pl
                             juce::PixelARGB (palette::blue.withAlpha ((juce::uint8) 0x94).getPixelARGB()) };
     spectrumTrace::Tracer tracer (std::move (polyline), spectrumGlowWidth * pixels / 2.0f, spectrumLineWidth * pixels / 2.0f);
     const auto toComponent = juce::AffineTransform::scale (1.0f / physicalScale);
+    juce::RectangleList<int> made;
 
     for (int left = area.getX(); left < area.getRight(); left += tile)
     {
@@ -498,9 +495,11 @@ void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> pl
             traceSpectrum<juce::PixelRGB> (underlay, filledUnderlay, spectrumPicture, band, tracer, ink);
         else
             traceSpectrum<juce::PixelARGB> (underlay, filledUnderlay, spectrumPicture, band, tracer, ink);
+
+        made.add (band.toFloat().transformedBy (toComponent).getSmallestIntegerContainer());
     }
 
-    layers::drawBack (g, spectrumPicture, physicalScale);
+    layers::drawBackWithin (g, spectrumPicture, physicalScale, made);
 }
 
 juce::ColourGradient VelornEqDisplay::spectrumFill (juce::Rectangle<float> plot)

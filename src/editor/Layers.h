@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cmath>
+
 /** Parts of a picture drawn once into an image at the screen's own pixel
     scale, and drawn back from it on every paint. */
 namespace velorn::layers
@@ -32,8 +34,52 @@ inline void drawBack (juce::Graphics& g, const juce::Image& image, float physica
         g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / physicalScale));
 }
 
+/** Draws an image made by make back over the component, only within the
+    rectangles of area (the component's units), which must not overlap: an
+    image with alpha drawn twice over a pixel would be blended twice.
+
+    Each rectangle is drawn from its own piece of the image: the software
+    renderer clips an image to the paint's region by cutting, line by line,
+    every piece of the image's whole area that the region leaves out, which
+    for a large image under a region of many pieces costs more than the copy.
+
+    At a pixel scale that is not a whole number, the edges of the rectangles
+    fall inside physical pixels, and two rectangles sharing such a pixel
+    would each blend part of it: there the image is drawn whole. */
+inline void drawBackWithin (juce::Graphics& g, const juce::Image& image, float physicalScale, const juce::RectangleList<int>& area)
+{
+    if (physicalScale != std::floor (physicalScale))
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+
+        if (g.reduceClipRegion (area))
+            drawBack (g, image, physicalScale);
+
+        return;
+    }
+
+    const auto scale = (int) physicalScale;
+
+    for (const auto& r : area)
+    {
+        const auto pixels = (r * scale).getIntersection (image.getBounds());
+
+        if (pixels.isEmpty() || ! g.clipRegionIntersects (r))
+            continue;
+
+        const auto piece = image.getClippedImage (pixels);
+
+        if (scale == 1)
+            g.drawImageAt (piece, pixels.getX(), pixels.getY());
+        else
+            g.drawImageTransformed (piece, juce::AffineTransform::translation ((float) pixels.getX(), (float) pixels.getY())
+                                               .scaled (1.0f / physicalScale));
+    }
+}
+
 /** Where an ARGB image made by make is not fully transparent, in the component's
-    units, as tiles (a superset: a tile is included when any pixel in it shows). */
+    units, as tiles that do not overlap (a superset: a tile is included when
+    any pixel in it shows). */
 inline juce::RectangleList<int> coveredArea (const juce::Image& image, float physicalScale)
 {
     constexpr int tile = 16;
@@ -56,8 +102,8 @@ inline juce::RectangleList<int> coveredArea (const juce::Image& image, float phy
             }
 
             if (shows)
-                area.addWithoutMerging (cell.toFloat().transformedBy (juce::AffineTransform::scale (1.0f / physicalScale))
-                                            .getSmallestIntegerContainer());
+                area.add (cell.toFloat().transformedBy (juce::AffineTransform::scale (1.0f / physicalScale))
+                              .getSmallestIntegerContainer());
         }
 
     area.consolidate();
