@@ -257,6 +257,51 @@ TEST_F (EqDisplayTest, ASinePeaksAtItsFrequencyAtTheHostRate)
     }
 }
 
+TEST_F (EqDisplayTest, ASinesPeakIsDrawnAtItsFrequencyAtEveryWidth)
+{
+    // Where the curve's points lie across follows the display's width: the
+    // highest pixel the analyser adds to the silent picture is the sine's peak.
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    constexpr int height = 300;
+    const std::array<int, 3> widths { 800, 1400, 600 };
+    const auto snapshot = [&] (int width)
+    {
+        display.setSize (width, height);
+        return display.createComponentSnapshot (display.getLocalBounds(), true, 1.0f);
+    };
+
+    std::vector<juce::Image> silent;
+
+    for (const auto width : widths)
+        silent.push_back (snapshot (width));
+
+    playSine (processor, 1000.0, 0.1f, 48000.0, 16);
+
+    for (int tick = 0; tick < 60; ++tick)
+        display.updateSpectrum();
+
+    for (size_t i = 0; i < widths.size(); ++i)
+    {
+        const auto sounding = snapshot (widths[i]);
+        auto peakX = -1;
+
+        for (int y = 0; y < height && peakX < 0; ++y)
+        {
+            auto left = -1, right = -1;
+
+            for (int x = 0; x < widths[i]; ++x)
+                if (sounding.getPixelAt (x, y) != silent[i].getPixelAt (x, y))
+                    right = x, left = left < 0 ? x : left;
+
+            if (left >= 0)
+                peakX = (left + right) / 2;
+        }
+
+        EXPECT_NEAR ((float) peakX, eqDisplayMapping::frequencyToX (1000.0f, (float) widths[i]), 8.0f) << widths[i];
+    }
+}
+
 TEST_F (EqDisplayTest, AMovingSpectrumChangesPixelsOnlyInTheStripsItRepaints)
 {
     // While only the spectrum moves, a tick repaints strips around its old

@@ -304,6 +304,14 @@ void VelornEqDisplay::drawAxisLabels (juce::Graphics& g, juce::Rectangle<float> 
     }
 }
 
+void VelornEqDisplay::resized()
+{
+    // The display bins lie at fixed frequencies: where they lie across
+    // changes only with the width, not on every tick.
+    for (int e = 0; e < spectrum::displayBins; ++e)
+        spectrumXs[(size_t) e] = mapping::frequencyToX (mapping::axisFrequency (e, spectrum::displayBins), (float) getWidth());
+}
+
 std::vector<spectrumDamage::Point> VelornEqDisplay::spectrumPoints (const spectrum::Levels& levels, juce::Rectangle<float> plot) const
 {
     std::vector<spectrumDamage::Point> points;
@@ -312,7 +320,7 @@ std::vector<spectrumDamage::Point> VelornEqDisplay::spectrumPoints (const spectr
     for (int e = 0; e < spectrum::displayBins; ++e)
     {
         const auto s = juce::jlimit (spectrumBottomDb, spectrumTopDb, levels[(size_t) e]);
-        points.push_back ({ mapping::frequencyToX (mapping::axisFrequency (e, spectrum::displayBins), (float) getWidth()),
+        points.push_back ({ spectrumXs[(size_t) e],
                             plot.getBottom() - plot.getHeight() * (s - spectrumBottomDb) / (spectrumTopDb - spectrumBottomDb) });
     }
 

@@ -29,6 +29,7 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
     /** How much larger than at 1600 x 760 the window is drawn: the markers,
         their labels and Q tags, the axis labels and the lines follow it. */
@@ -119,6 +120,8 @@ private:
                                                  juce::dsp::WindowingFunction<float>::hann, true };
     std::array<float, 2 * velorn::spectrum::fftSize> fftData {};
     velorn::spectrum::Levels spectrumDb;
+    /** Where each display bin lies across, for the current width. */
+    std::array<float, velorn::spectrum::displayBins> spectrumXs {};
     /** The levels as the last repaint asked them to be drawn. */
     velorn::spectrum::Levels requestedDb;
 
