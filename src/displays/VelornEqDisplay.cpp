@@ -507,7 +507,12 @@ void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> pl
         made.add (band.toFloat().transformedBy (toComponent).getSmallestIntegerContainer());
     }
 
-    layers::drawBackWithin (g, spectrumPicture, physicalScale, made);
+    // A paint of the whole display draws the picture in one go; a tick's
+    // strips draw it band by band.
+    if (g.getClipBounds().contains (getLocalBounds()))
+        layers::drawBack (g, spectrumPicture, physicalScale);
+    else
+        layers::drawBackWithin (g, spectrumPicture, physicalScale, made);
 }
 
 juce::ColourGradient VelornEqDisplay::spectrumFill (juce::Rectangle<float> plot)
