@@ -879,6 +879,72 @@ TEST (GateScope, TheThresholdsDashesFilledInOneGoLookLikeJucesDashedLine)
     }
 }
 
+TEST (GateScope, AnEnvelopesMirroredOutlineLooksLikeJucesStrokesOfBothHalves)
+{
+    // A jagged envelope, as noise gives, drawn at the scope's stroke widths
+    // at the window's smallest, design and largest sizes, at pixel scales 1,
+    // 1.5 and 2, centred on a whole and on a fractional row.
+    struct Case
+    {
+        float strokeWidth, centre, pixelScale;
+    };
+
+    const std::array<Case, 5> cases { { { 1.1f, 60.0f, 1.0f }, { 1.6f, 60.5f, 1.0f }, { 0.77f, 41.3f, 1.0f },
+                                         { 1.6f, 60.0f, 1.5f }, { 3.2f, 59.75f, 2.0f } } };
+    juce::Random random (7);
+
+    for (const auto& c : cases)
+    {
+        juce::Path upper, lower;
+
+        for (int i = 0; i < gateScope::entries; ++i)
+        {
+            // Mostly small steps, now and then a jump, and stretches of silence on the centre line.
+            const auto a = i % 50 < 8 ? 0.0f : 40.0f * random.nextFloat() * (i % 7 == 0 ? 1.0f : 0.3f);
+            const auto x = 10.0f + 0.68f * (float) i;
+            upper.lineTo ({ x, c.centre - a });
+            lower.lineTo ({ x, c.centre + a });
+
+            if (i == 0)
+            {
+                upper.clear();
+                upper.startNewSubPath ({ x, c.centre - a });
+                lower.clear();
+                lower.startNewSubPath ({ x, c.centre + a });
+            }
+        }
+
+        const juce::PathStrokeType stroke (c.strokeWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+        const auto paint = [&] (auto&& draw)
+        {
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (200.0f * c.pixelScale), juce::roundToInt (120.0f * c.pixelScale), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (c.pixelScale));
+            g.setColour (juce::Colours::orange.withAlpha ((juce::uint8) 0xB8));
+            draw (g);
+            return image;
+        };
+
+        const auto juces = paint ([&] (juce::Graphics& g) { g.strokePath (upper, stroke); g.strokePath (lower, stroke); });
+        const auto ours = paint ([&] (juce::Graphics& g) { VelornGateDisplay::strokeMirrored (g, upper, stroke, c.centre); });
+
+        auto largest = 0, shown = 0;
+
+        for (int y = 0; y < juces.getHeight(); ++y)
+            for (int x = 0; x < juces.getWidth(); ++x)
+            {
+                const auto a = juces.getPixelAt (x, y).getAlpha(), b = ours.getPixelAt (x, y).getAlpha();
+                largest = std::max (largest, std::abs ((int) a - (int) b));
+                shown += a > 0 ? 1 : 0;
+            }
+
+        const auto where = "stroke " + std::to_string (c.strokeWidth) + ", centre " + std::to_string (c.centre)
+                           + ", pixel scale " + std::to_string (c.pixelScale);
+        EXPECT_LE (largest, 2) << where;
+        EXPECT_GT (shown, 1000) << where;
+    }
+}
+
 TEST (GateScope, PressesLessThan480MillisecondsApartAreADoubleClick)
 {
     EXPECT_TRUE (gateScope::completesDoubleClick (1479.0, 1000.0));

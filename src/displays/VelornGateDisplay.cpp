@@ -233,6 +233,17 @@ void VelornGateDisplay::paintFocusDressing (juce::Graphics& g, float w2, float h
         g.drawText (text, juce::Rectangle<float> (x * sx, captionTop, 160.0f * sx, 18.0f * sy), juce::Justification::centred, false);
 }
 
+void VelornGateDisplay::strokeMirrored (juce::Graphics& g, const juce::Path& upper, const juce::PathStrokeType& stroke, float centre)
+{
+    // Each envelope's lower half mirrors its upper half about the centre
+    // line, and so does its stroke's outline: it is worked out once, as
+    // strokePath would (at the context's pixel accuracy), and filled twice.
+    juce::Path outline;
+    stroke.createStrokedPath (outline, upper, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    g.fillPath (outline);
+    g.fillPath (outline, juce::AffineTransform::verticalFlip (2.0f * centre));
+}
+
 void VelornGateDisplay::paintScope (juce::Graphics& g, juce::Rectangle<float> scope)
 {
     drawnThreshold = gateThreshold != nullptr ? gateThreshold->load() : 0.0f;
@@ -250,7 +261,7 @@ void VelornGateDisplay::paintScope (juce::Graphics& g, juce::Rectangle<float> sc
     g.setColour (palette::amber.withAlpha ((juce::uint8) 0xB8));
     g.fillRectList (dashes);
 
-    juce::Path inputUpper, inputLower, outputUpper, outputLower;
+    juce::Path inputUpper, outputUpper;
 
     for (int i = 0; i < gateScope::entries; ++i)
     {
@@ -259,9 +270,7 @@ void VelornGateDisplay::paintScope (juce::Graphics& g, juce::Rectangle<float> sc
         const auto b = deflection (outputTrace[(size_t) i]);
         const auto add = [i] (juce::Path& path, juce::Point<float> p) { if (i == 0) path.startNewSubPath (p); else path.lineTo (p); };
         add (inputUpper, { x, centre - a });
-        add (inputLower, { x, centre + a });
         add (outputUpper, { x, centre - b });
-        add (outputLower, { x, centre + b });
 
         const auto reduction = reductionTrace[(size_t) i];
 
@@ -278,11 +287,9 @@ void VelornGateDisplay::paintScope (juce::Graphics& g, juce::Rectangle<float> sc
     const juce::PathStrokeType thin (1.1f * k, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     const juce::PathStrokeType thick (1.6f * k, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     g.setColour (palette::amber.withAlpha ((juce::uint8) 0xB8));
-    g.strokePath (inputUpper, thin);
-    g.strokePath (inputLower, thin);
+    strokeMirrored (g, inputUpper, thin, centre);
     g.setColour (palette::green.withAlpha ((juce::uint8) 0xF2));
-    g.strokePath (outputUpper, thick);
-    g.strokePath (outputLower, thick);
+    strokeMirrored (g, outputUpper, thick, centre);
 
     g.setFont (scaledFont (9.5f, k, true));
     g.setColour (shownGateOpen ? palette::green : palette::red);

@@ -42,6 +42,10 @@ public:
         go: 4 drawn, 3 apart, 1 thick at 1600 x 760, scaled with the window. */
     static juce::RectangleList<float> thresholdDashes (float x, float y, float length, float windowScale);
 
+    /** Strokes an envelope's upper half and its mirror image about the
+        centre line y = centre. */
+    static void strokeMirrored (juce::Graphics& g, const juce::Path& upper, const juce::PathStrokeType& stroke, float centre);
+
     /** The reduction read-out as shown, e.g. "GR 12.0 dB". */
     juce::String reductionText() const;
 
