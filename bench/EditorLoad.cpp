@@ -3,7 +3,11 @@
 // processor in real time, once without the window and once with it on a
 // (virtual) display. The difference is the window's share of one core.
 //
-// usage: velorn_editor_load [seconds] [WIDTHxHEIGHT] [silent]
+// The message loop runs as the Standalone application runs it: it sleeps
+// until an event comes. "polling" runs it as earlier rounds measured it, the
+// way a modal loop does, looking for events every millisecond.
+//
+// usage: velorn_editor_load [seconds] [WIDTHxHEIGHT] [silent] [polling]
 //        (default 10 s, 1600x760, noise at about -12 dBFS; "silent" plays zeros,
 //        as a host does with its transport stopped)
 
@@ -15,7 +19,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 namespace
@@ -70,12 +76,76 @@ namespace
         std::thread thread;
     };
 
-    double cpuShareOverLoop (double seconds)
+    double cpuShareOverPollingLoop (double seconds)
     {
         const auto before = processCpuSeconds();
         juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
         return (processCpuSeconds() - before) / seconds;
     }
+
+    /** The process's share of one core since it was made. */
+    class CpuStretch
+    {
+    public:
+        CpuStretch() : cpuStart (processCpuSeconds()), wallStart (wallSeconds()) {}
+
+        double share() const
+        {
+            return (processCpuSeconds() - cpuStart) / (wallSeconds() - wallStart);
+        }
+
+    private:
+        static double wallSeconds() { return juce::Time::getMillisecondCounterHiRes() * 1.0e-3; }
+
+        const double cpuStart, wallStart;
+    };
+
+    /** Both stretches inside one run of the application's own message loop,
+        which blocks until an event arrives: a timer moves from one stage to
+        the next and finally stops the loop. */
+    class BlockingLoopStages : private juce::Timer
+    {
+    public:
+        BlockingLoopStages (int stretchMs, std::function<void()> openTheWindow)
+            : stretch (stretchMs), open (std::move (openTheWindow)) {}
+
+        std::pair<double, double> run()
+        {
+            measuring.emplace();
+            startTimer (stretch);
+            juce::MessageManager::getInstance()->runDispatchLoop();
+            return { withoutWindow, withWindow };
+        }
+
+    private:
+        void timerCallback() override
+        {
+            switch (stage++)
+            {
+                case 0:
+                    withoutWindow = measuring->share();
+                    open();
+                    startTimer (openingMs);   // opened and first painted
+                    break;
+                case 1:
+                    measuring.emplace();
+                    startTimer (stretch);
+                    break;
+                default:
+                    withWindow = measuring->share();
+                    stopTimer();
+                    juce::MessageManager::getInstance()->stopDispatchLoop();
+                    break;
+            }
+        }
+
+        static constexpr int openingMs = 500;
+        const int stretch;
+        const std::function<void()> open;
+        std::optional<CpuStretch> measuring;
+        int stage = 0;
+        double withoutWindow = 0.0, withWindow = 0.0;
+    };
 }
 
 int main (int argc, char** argv)
@@ -84,7 +154,9 @@ int main (int argc, char** argv)
     const auto size = juce::String (argc > 2 ? argv[2] : "1600x760");
     const auto width = size.upToFirstOccurrenceOf ("x", false, false).getIntValue();
     const auto height = size.fromFirstOccurrenceOf ("x", false, false).getIntValue();
-    const auto silent = argc > 3 && juce::String (argv[3]) == "silent";
+    const auto options = juce::StringArray (argv + juce::jmin (argc, 3), juce::jmax (0, argc - 3));
+    const auto silent = options.contains ("silent");
+    const auto polling = options.contains ("polling");
 
     // A virtual display has no window manager to make these; JUCE needs them.
     velorn::test::createWindowManagerAtoms();
@@ -99,18 +171,34 @@ int main (int argc, char** argv)
     setenv ("XDG_CONFIG_HOME", settingsFolder.getFile().getFullPathName().toRawUTF8(), 1);
 
     RealTimeAudio audio (processor, silent ? 0.0f : 0.4f);
-    const auto withoutWindow = cpuShareOverLoop (seconds);
+    std::unique_ptr<VelornAudioProcessorEditor> editor;
+    const auto openTheWindow = [&]
+    {
+        editor = std::make_unique<VelornAudioProcessorEditor> (processor);
+        editor->setSize (width, height);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+    };
 
-    auto editor = std::make_unique<VelornAudioProcessorEditor> (processor);
-    editor->setSize (width, height);
-    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);   // opened and first painted
-    const auto withWindow = cpuShareOverLoop (seconds);
+    double withoutWindow = 0.0, withWindow = 0.0;
+
+    if (polling)
+    {
+        withoutWindow = cpuShareOverPollingLoop (seconds);
+        openTheWindow();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);   // opened and first painted
+        withWindow = cpuShareOverPollingLoop (seconds);
+    }
+    else
+    {
+        std::tie (withoutWindow, withWindow) = BlockingLoopStages ((int) (seconds * 1000.0), openTheWindow).run();
+    }
+
     editor.reset();
     settingsFolder.getFile().deleteRecursively();
 
-    std::cout << "window " << width << "x" << height << ", " << seconds << " s each, " << (silent ? "silence" : "noise") << "\n"
+    std::cout << "window " << width << "x" << height << ", " << seconds << " s each, " << (silent ? "silence" : "noise")
+              << (polling ? ", a polling message loop" : "") << "\n"
               << "  CPU without the window: " << juce::String (100.0 * withoutWindow, 2) << " % of one core\n"
               << "  CPU with the window:    " << juce::String (100.0 * withWindow, 2) << " % of one core\n"
               << "  the window's share:     " << juce::String (100.0 * (withWindow - withoutWindow), 2) << " % of one core\n";
