@@ -126,7 +126,11 @@ namespace
         OpenWindow window (1600, 760);
         auto& display = *dynamic_cast<VelornEqDisplay*> (velorn::test::EditorInternals { *window.editor }.components().at ("eqDisplay"));
         juce::Image screen (juce::Image::ARGB, 1600, 760, true);
-        window.editor->paintEntireComponent (*std::make_unique<juce::Graphics> (screen), true);
+        {
+            juce::Graphics first (screen);
+            window.editor->paintEntireComponent (first, true);
+        }
+
         auto strips = 0.0;
 
         for (auto _ : state)

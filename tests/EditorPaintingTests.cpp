@@ -312,7 +312,7 @@ TEST (Layers, ALayerDrawnBackWithinItsCoveredAreaLooksAsDrawnWhole)
 {
     // Drawn a rectangle at a time, a translucent layer must land on each
     // pixel once: a pixel blended twice where two rectangles met would
-    // show darker.
+    // show the layer more strongly.
     for (const auto physicalScale : { 1.0f, 1.5f, 2.0f })
     {
         auto layer = layers::make (juce::Image::ARGB, 300, 100, physicalScale);

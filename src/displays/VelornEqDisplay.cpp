@@ -482,6 +482,7 @@ void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> pl
                             juce::PixelARGB (palette::blue.withAlpha ((juce::uint8) 0x94).getPixelARGB()) };
     spectrumTrace::Tracer tracer (std::move (polyline), spectrumGlowWidth * pixels / 2.0f, spectrumLineWidth * pixels / 2.0f);
     const auto toComponent = juce::AffineTransform::scale (1.0f / physicalScale);
+    const auto wholeDisplay = g.getClipBounds().contains (getLocalBounds());
     juce::RectangleList<int> made;
 
     for (int left = area.getX(); left < area.getRight(); left += tile)
@@ -504,12 +505,13 @@ void VelornEqDisplay::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> pl
         else
             traceSpectrum<juce::PixelARGB> (underlay, filledUnderlay, spectrumPicture, band, tracer, ink);
 
-        made.add (band.toFloat().transformedBy (toComponent).getSmallestIntegerContainer());
+        if (! wholeDisplay)
+            made.add (band.toFloat().transformedBy (toComponent).getSmallestIntegerContainer());
     }
 
     // A paint of the whole display draws the picture in one go; a tick's
     // strips draw it band by band.
-    if (g.getClipBounds().contains (getLocalBounds()))
+    if (wholeDisplay)
         layers::drawBack (g, spectrumPicture, physicalScale);
     else
         layers::drawBackWithin (g, spectrumPicture, physicalScale, made);
