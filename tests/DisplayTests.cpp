@@ -806,6 +806,26 @@ TEST (EqResponse, IsFlatWhenNothingIsOnAndLimitsDesignsToTheDisplayRate)
 //==============================================================================
 // The gate scope.
 
+namespace
+{
+    /** The largest difference in coverage (alpha) between JUCE's drawing
+        and ours, and how many pixels JUCE's covers at all. */
+    std::pair<int, int> compareCoverage (const juce::Image& juces, const juce::Image& ours)
+    {
+        auto largest = 0, shown = 0;
+
+        for (int y = 0; y < juces.getHeight(); ++y)
+            for (int x = 0; x < juces.getWidth(); ++x)
+            {
+                const auto a = juces.getPixelAt (x, y).getAlpha(), b = ours.getPixelAt (x, y).getAlpha();
+                largest = std::max (largest, std::abs ((int) a - (int) b));
+                shown += a > 0 ? 1 : 0;
+            }
+
+        return { largest, shown };
+    }
+}
+
 TEST (GateScope, CopiesTheRingsOldestBlockFirst)
 {
     std::array<std::atomic<float>, gateScope::entries> ring;
@@ -862,15 +882,7 @@ TEST (GateScope, TheThresholdsDashesFilledInOneGoLookLikeJucesDashedLine)
         });
         const auto ours = paint ([&] (juce::Graphics& g) { g.fillRectList (VelornGateDisplay::thresholdDashes (c.x, c.y, c.length, c.scale)); });
 
-        auto largest = 0, shown = 0;
-
-        for (int y = 0; y < juces.getHeight(); ++y)
-            for (int x = 0; x < juces.getWidth(); ++x)
-            {
-                const auto a = juces.getPixelAt (x, y).getAlpha(), b = ours.getPixelAt (x, y).getAlpha();
-                largest = std::max (largest, std::abs ((int) a - (int) b));
-                shown += a > 0 ? 1 : 0;
-            }
+        const auto [largest, shown] = compareCoverage (juces, ours);
 
         const auto where = "at " + std::to_string (c.length) + " px long, scale " + std::to_string (c.scale)
                            + ", pixel scale " + std::to_string (c.pixelScale);
@@ -928,15 +940,7 @@ TEST (GateScope, AnEnvelopesMirroredOutlineLooksLikeJucesStrokesOfBothHalves)
         const auto juces = paint ([&] (juce::Graphics& g) { g.strokePath (upper, stroke); g.strokePath (lower, stroke); });
         const auto ours = paint ([&] (juce::Graphics& g) { VelornGateDisplay::strokeMirrored (g, upper, stroke, c.centre); });
 
-        auto largest = 0, shown = 0;
-
-        for (int y = 0; y < juces.getHeight(); ++y)
-            for (int x = 0; x < juces.getWidth(); ++x)
-            {
-                const auto a = juces.getPixelAt (x, y).getAlpha(), b = ours.getPixelAt (x, y).getAlpha();
-                largest = std::max (largest, std::abs ((int) a - (int) b));
-                shown += a > 0 ? 1 : 0;
-            }
+        const auto [largest, shown] = compareCoverage (juces, ours);
 
         const auto where = "stroke " + std::to_string (c.strokeWidth) + ", centre " + std::to_string (c.centre)
                            + ", pixel scale " + std::to_string (c.pixelScale);
