@@ -808,6 +808,19 @@ TEST (EqResponse, IsFlatWhenNothingIsOnAndLimitsDesignsToTheDisplayRate)
 
 namespace
 {
+    /** What draw paints in a translucent colour on a clear image of the
+        given size in component pixels, at the given pixel scale. */
+    template <typename Draw>
+    juce::Image paintTranslucent (float width, float height, float pixelScale, Draw&& draw)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (width * pixelScale), juce::roundToInt (height * pixelScale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (pixelScale));
+        g.setColour (juce::Colours::orange.withAlpha ((juce::uint8) 0xB8));
+        draw (g);
+        return image;
+    }
+
     /** The largest difference in coverage (alpha) between JUCE's drawing
         and ours, and how many pixels JUCE's covers at all. */
     std::pair<int, int> compareCoverage (const juce::Image& juces, const juce::Image& ours)
@@ -863,16 +876,7 @@ TEST (GateScope, TheThresholdsDashesFilledInOneGoLookLikeJucesDashedLine)
     for (const auto& c : cases)
     {
         const auto width = (int) std::ceil (c.x + c.length) + 4;
-        const auto paint = [&] (auto&& draw)
-        {
-            juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * c.pixelScale),
-                               juce::roundToInt ((c.y + 10.0f) * c.pixelScale), true);
-            juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (c.pixelScale));
-            g.setColour (juce::Colours::orange.withAlpha ((juce::uint8) 0xB8));
-            draw (g);
-            return image;
-        };
+        const auto paint = [&] (auto&& draw) { return paintTranslucent ((float) width, c.y + 10.0f, c.pixelScale, draw); };
 
         const auto thickness = std::max (1.0f, c.scale);
         const auto juces = paint ([&] (juce::Graphics& g)
@@ -914,28 +918,21 @@ TEST (GateScope, AnEnvelopesMirroredOutlineLooksLikeJucesStrokesOfBothHalves)
             // Mostly small steps, now and then a jump, and stretches of silence on the centre line.
             const auto a = i % 50 < 8 ? 0.0f : 40.0f * random.nextFloat() * (i % 7 == 0 ? 1.0f : 0.3f);
             const auto x = 10.0f + 0.68f * (float) i;
-            upper.lineTo ({ x, c.centre - a });
-            lower.lineTo ({ x, c.centre + a });
 
             if (i == 0)
             {
-                upper.clear();
                 upper.startNewSubPath ({ x, c.centre - a });
-                lower.clear();
                 lower.startNewSubPath ({ x, c.centre + a });
+            }
+            else
+            {
+                upper.lineTo ({ x, c.centre - a });
+                lower.lineTo ({ x, c.centre + a });
             }
         }
 
         const juce::PathStrokeType stroke (c.strokeWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-        const auto paint = [&] (auto&& draw)
-        {
-            juce::Image image (juce::Image::ARGB, juce::roundToInt (200.0f * c.pixelScale), juce::roundToInt (120.0f * c.pixelScale), true);
-            juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (c.pixelScale));
-            g.setColour (juce::Colours::orange.withAlpha ((juce::uint8) 0xB8));
-            draw (g);
-            return image;
-        };
+        const auto paint = [&] (auto&& draw) { return paintTranslucent (200.0f, 120.0f, c.pixelScale, draw); };
 
         const auto juces = paint ([&] (juce::Graphics& g) { g.strokePath (upper, stroke); g.strokePath (lower, stroke); });
         const auto ours = paint ([&] (juce::Graphics& g) { VelornGateDisplay::strokeMirrored (g, upper, stroke, c.centre); });
