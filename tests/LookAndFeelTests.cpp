@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace velorn;
 
 namespace
@@ -29,6 +31,50 @@ namespace
     juce::Colour over (juce::Colour background, juce::Colour c) { return background.overlaidWith (c); }
 
     constexpr int tolerance = 3;
+
+    /** Paints c over an opaque ink background at a physical pixel scale, as
+        the window system's repaint does, its own alpha applied. */
+    juce::Image pictureAt (juce::Component& c, float pixelScale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * pixelScale),
+                           juce::roundToInt ((float) c.getHeight() * pixelScale), true);
+        juce::Graphics g (image);
+        g.fillAll (palette::ink);
+        g.addTransform (juce::AffineTransform::scale (pixelScale));
+        c.paintEntireComponent (g, false);
+        return image;
+    }
+
+    /** Largest channel difference over two images of the same size. */
+    int largestDifference (const juce::Image& a, const juce::Image& b)
+    {
+        int largest = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                largest = juce::jmax (largest, distance (a.getPixelAt (x, y), b.getPixelAt (x, y)),
+                                      std::abs (a.getPixelAt (x, y).getAlpha() - b.getPixelAt (x, y).getAlpha()));
+
+        return largest;
+    }
+
+    /** A rotary knob in the window's sweep, as the editor makes them. */
+    struct TestKnob
+    {
+        explicit TestKnob (juce::LookAndFeel& lookAndFeel)
+        {
+            knob.setLookAndFeel (&lookAndFeel);
+            knob.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
+            knob.setColour (juce::Slider::rotarySliderFillColourId, palette::cutFilterColour);
+            knob.setRange (0.0, 1.0);
+            knob.setValue (0.5);
+            knob.setSize (108, 104);
+        }
+
+        ~TestKnob() { knob.setLookAndFeel (nullptr); }
+
+        juce::Slider knob { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox };
+    };
 }
 
 TEST (LookAndFeel, SwitchPlateAndLampFollowTheToggleState)
@@ -68,13 +114,8 @@ TEST (LookAndFeel, SwitchPlateAndLampFollowTheToggleState)
 TEST (LookAndFeel, SwitchedOffCutKnobShowsOnlyTheStubWhilePointerFollows)
 {
     VelornLookAndFeel lookAndFeel;
-    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
-    knob.setLookAndFeel (&lookAndFeel);
-    knob.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
-    knob.setColour (juce::Slider::rotarySliderFillColourId, palette::cutFilterColour);
-    knob.setRange (0.0, 1.0);
-    knob.setValue (0.5);
-    knob.setSize (108, 104);
+    TestKnob test (lookAndFeel);
+    auto& knob = test.knob;
 
     // s = 104, body side 88, centre (54, 52); the arcs have radius 47.
     const juce::Point<float> centre (54.0f, 52.0f);
@@ -108,8 +149,6 @@ TEST (LookAndFeel, SwitchedOffCutKnobShowsOnlyTheStubWhilePointerFollows)
     const auto image = picture (knob);
     EXPECT_GT (image.getPixelAt (54, 52 - 20).getBrightness(), 0.7f);
     EXPECT_LT (image.getPixelAt (54, 52 + 20).getBrightness(), 0.3f);
-
-    knob.setLookAndFeel (nullptr);
 }
 
 TEST (LookAndFeel, TooltipsScaleWithTheWindowAndStayLegible)
@@ -144,4 +183,93 @@ TEST (LookAndFeel, TooltipsScaleWithTheWindowAndStayLegible)
             textPixels += distance (image.getPixelAt (x, y), palette::text) < 40 ? 1 : 0;
 
     EXPECT_GT (textPixels, 200);
+}
+
+TEST (LookAndFeel, AKnobDrawnBackFromItsPictureLooksAsDrawnDirectly)
+{
+    // The look's area is off the origin, as a knob's rotary area is within
+    // its slider, so a picture drawn back at the wrong place shows.
+    KnobLook look;
+    look.area = { 5, 3, 96, 92 };
+    look.position = 0.62f;
+    look.startAngle = juce::MathConstants<float>::pi * 1.25f;
+    look.endAngle = juce::MathConstants<float>::pi * 2.75f;
+    look.accent = palette::blue;
+
+    for (const auto pixelScale : { 1.0f, 2.0f, 1.5f })
+    {
+        const auto paint = [&] (auto&& draw)
+        {
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (110.0f * pixelScale), juce::roundToInt (100.0f * pixelScale), true);
+            juce::Graphics g (image);
+            g.fillAll (palette::panel);
+            g.addTransform (juce::AffineTransform::scale (pixelScale));
+            draw (g);
+            return image;
+        };
+
+        juce::Component knob;
+        KnobPictures pictures;
+        const auto direct = paint ([&] (juce::Graphics& g) { VelornLookAndFeel::paintKnob (g, look); });
+        const auto drawnBack = paint ([&] (juce::Graphics& g) { pictures.draw (g, knob, look, VelornLookAndFeel::paintKnob); });
+        const auto drawnBackAgain = paint ([&] (juce::Graphics& g) { pictures.draw (g, knob, look, VelornLookAndFeel::paintKnob); });
+
+        // Blending the knob's translucent arcs into a clear picture first
+        // rounds a little differently from blending them one by one.
+        EXPECT_LE (largestDifference (direct, drawnBack), 2) << "at pixel scale " << pixelScale;
+        EXPECT_EQ (largestDifference (drawnBack, drawnBackAgain), 0) << "at pixel scale " << pixelScale;
+
+        // The knob is there: its accent arc at a quarter of the sweep.
+        const auto angle = look.startAngle + 0.25f * (look.endAngle - look.startAngle);
+        const auto onArc = look.area.toFloat().getCentre() + juce::Point<float> (std::sin (angle), -std::cos (angle)) * 41.0f;   // (92 - 2 x 8 + 6) / 2
+        EXPECT_LE (distance (drawnBack.getPixelAt (juce::roundToInt (onArc.x * pixelScale), juce::roundToInt (onArc.y * pixelScale)),
+                             palette::blue), 12) << "at pixel scale " << pixelScale;
+    }
+}
+
+TEST (LookAndFeel, AKnobsPictureFollowsEveryInputItIsDrawnFrom)
+{
+    // One look-and-feel keeps its pictures through every change; a new one
+    // draws each state afresh. A picture kept past a change shows as a
+    // difference between the two.
+    VelornLookAndFeel kept;
+    TestKnob test (kept);
+    auto& knob = test.knob;
+    auto pixelScale = 1.0f;
+
+    struct Step { const char* change; std::function<void()> apply; };
+    const std::vector<Step> steps {
+        { "value", [&] { knob.setValue (0.8); } },
+        { "accent", [&] { knob.setColour (juce::Slider::rotarySliderFillColourId, palette::blue); } },
+        { "dimmed cut knob", [&] { knob.setComponentID ("LOW CUT"); knob.setAlpha (0.44f); } },
+        { "cut knob switched on", [&] { knob.setAlpha (1.0f); } },
+        { "size", [&] { knob.setSize (80, 76); } },
+        { "window scale", [&] { kept.setWindowScale (1.4f); } },
+        { "sweep", [&] { knob.setRotaryParameters (juce::MathConstants<float>::pi, juce::MathConstants<float>::pi * 3.0f, true); } },
+        { "pixel scale", [&] { pixelScale = 2.0f; } },
+        { "value at pixel scale 2", [&] { knob.setValue (0.1); } },
+    };
+
+    auto before = pictureAt (knob, pixelScale);
+
+    for (const auto& step : steps)
+    {
+        step.apply();
+        const auto fromKept = pictureAt (knob, pixelScale);
+
+        VelornLookAndFeel fresh;
+        fresh.setWindowScale (kept.getWindowScale());
+        knob.setLookAndFeel (&fresh);
+        const auto drawnAfresh = pictureAt (knob, pixelScale);
+        knob.setLookAndFeel (&kept);
+
+        EXPECT_EQ (largestDifference (fromKept, drawnAfresh), 0) << step.change;
+
+        if (before.getBounds() == fromKept.getBounds())
+        {
+            EXPECT_GT (largestDifference (before, fromKept), 40) << "the change shows: " << step.change;
+        }
+
+        before = fromKept;
+    }
 }

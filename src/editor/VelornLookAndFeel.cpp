@@ -99,33 +99,46 @@ void VelornLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
                                           float sliderPosProportional, float rotaryStartAngle,
                                           float rotaryEndAngle, juce::Slider& slider)
 {
+    KnobLook look;
+    look.area = { x, y, width, height };
+    look.position = sliderPosProportional;
+    look.startAngle = rotaryStartAngle;
+    look.endAngle = rotaryEndAngle;
+    look.windowScale = scale;
+    look.accent = slider.findColour (juce::Slider::rotarySliderFillColourId, true);
+    look.switchedOff = isCutKnob (slider) && isBelowSwitchedOffAlpha (slider);
+    knobPictures.draw (g, slider, look, paintKnob);
+}
+
+void VelornLookAndFeel::paintKnob (juce::Graphics& g, const KnobLook& look)
+{
     // Every length below is given at 1600 x 760 and scales with the window.
-    const auto k = scale;
+    const auto k = look.windowScale;
     const auto inset = bodyInset * k;
-    const auto s = (float) juce::jmin (width, height);
+    const auto area = look.area.toFloat();
+    const auto s = juce::jmin (area.getWidth(), area.getHeight());
     const auto d = juce::jmax (s - 2.0f * inset, 0.0f);
     const auto r = d / 2.0f;
-    const juce::Rectangle<float> box ((float) x + ((float) width - s) / 2.0f + inset,
-                                      (float) y + ((float) height - s) / 2.0f + inset, d, d);
+    const juce::Rectangle<float> box (area.getX() + (area.getWidth() - s) / 2.0f + inset,
+                                      area.getY() + (area.getHeight() - s) / 2.0f + inset, d, d);
     const auto centre = box.getTopLeft() + juce::Point<float> (r, r);
 
-    const auto accent = slider.findColour (juce::Slider::rotarySliderFillColourId, true);
-    const auto switchedOff = isCutKnob (slider) && isBelowSwitchedOffAlpha (slider);
+    const auto accent = look.accent;
     const auto arcRadius = juce::jmax (d + 6.0f * k, 0.0f) / 2.0f;
-    const auto sweep = rotaryEndAngle - rotaryStartAngle;
-    const auto valueAngle = rotaryStartAngle + sliderPosProportional * sweep;
+    const auto sweep = look.endAngle - look.startAngle;
+    const auto valueAngle = look.startAngle + look.position * sweep;
 
-    strokeArc (g, centre, arcRadius, rotaryStartAngle, rotaryEndAngle, palette::line.withAlpha ((juce::uint8) 0x4C), 3.0f * k);
+    strokeArc (g, centre, arcRadius, look.startAngle, look.endAngle, palette::line.withAlpha ((juce::uint8) 0x4C), 3.0f * k);
 
-    if (switchedOff)
+    if (look.switchedOff)
     {
-        strokeArc (g, centre, arcRadius, rotaryStartAngle, rotaryStartAngle + switchedOffStub * sweep,
+        strokeArc (g, centre, arcRadius, look.startAngle, look.startAngle + switchedOffStub * sweep,
                    accent.withAlpha ((juce::uint8) 0xB8), 2.0f * k);
     }
     else
     {
-        strokeArc (g, centre, arcRadius, rotaryStartAngle, valueAngle, accent.withAlpha ((juce::uint8) 0x24), 8.0f * k);
-        strokeArc (g, centre, arcRadius, rotaryStartAngle, valueAngle, accent.withAlpha ((juce::uint8) 0xFF), 2.5f * k);
+        strokeArc (g, centre, arcRadius, look.startAngle, valueAngle, accent.withAlpha ((juce::uint8) 0x24), 8.0f * k);
+        strokeArc (g, centre, arcRadius, look.startAngle, valueAngle, accent.withAlpha ((juce::uint8) 0xFF), 2.5f * k);
     }
 
     g.setGradientFill (juce::ColourGradient (palette::panelLight.brighter (0.08f), box.getTopLeft(),

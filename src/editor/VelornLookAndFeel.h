@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "KnobPictures.h"
+
 /** Draws the window's knobs and switches (the flow buttons included) in the
     palette's colours; everything else is LookAndFeel_V4 with the palette's
     text-box and tooltip colours. */
@@ -34,9 +36,14 @@ public:
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height) override;
 
+    /** Knobs are drawn back from pictures made once per look (see KnobPictures). */
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 
+    /** Draws a knob directly: what its picture holds. */
+    static void paintKnob (juce::Graphics& g, const velorn::KnobLook& look);
+
 private:
     float scale = 1.0f;
+    velorn::KnobPictures knobPictures;
 };
