@@ -176,7 +176,7 @@ TEST_F (FieldTest, DimsWhileItsSectionIsOffAndWakesItWhenClicked)
             runMessageLoop (25);
     };
 
-    waitForTick (velorn::palette::muted.withAlpha ((juce::uint8) 0xB8));
+    // Dimmed from its first paint, before its timer has ticked.
     EXPECT_EQ (field.findColour (juce::Label::textColourId), velorn::palette::muted.withAlpha ((juce::uint8) 0xB8));
     EXPECT_EQ (field.findColour (juce::Label::outlineColourId), velorn::palette::line.withAlpha ((juce::uint8) 0x29));
 
@@ -187,6 +187,11 @@ TEST_F (FieldTest, DimsWhileItsSectionIsOffAndWakesItWhenClicked)
     EXPECT_FLOAT_EQ (getParameter (processor, "eqOn"), 0.0f);
     waitForTick (velorn::palette::bandColours[1]);
     EXPECT_EQ (field.findColour (juce::Label::textColourId), velorn::palette::bandColours[1]);
+
+    // A field bound while its section is on is lit from its first paint.
+    VelornParameterField another;
+    another.configure (processor.parameters, "gateThreshold", "gateOn", FieldDisplay::decibels, velorn::palette::bandColours[1]);
+    EXPECT_EQ (another.findColour (juce::Label::textColourId), velorn::palette::bandColours[1]);
 }
 
 TEST_F (FieldTest, UnknownParametersLeaveTheFieldInertWithoutACrash)

@@ -56,7 +56,8 @@ void VelornParameterField::configure (juce::AudioProcessorValueTreeState& stateT
             typing->setJustification (juce::Justification::centred);
     };
 
-    updateText();
+    // Dimmed or lit from its first paint, not only from the timer's first tick.
+    refresh();
     startTimer (refreshIntervalMs);
 }
 
@@ -189,6 +190,11 @@ bool VelornParameterField::isEnabledByItsSwitch() const
 }
 
 void VelornParameterField::timerCallback()
+{
+    refresh();
+}
+
+void VelornParameterField::refresh()
 {
     if (state == nullptr)
         return;

@@ -35,6 +35,10 @@ public:
     /** Shows the parameter's current value, unless the text is being edited. */
     void updateText();
 
+    /** Dims or lights the field by its band's or section's switch and shows
+        the current value: on binding, then on every tick of its timer. */
+    void refresh();
+
     /** Switches on the band or section that governs this field. */
     void enableBand();
 
