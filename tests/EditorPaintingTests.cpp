@@ -7,6 +7,8 @@
 #include "editor/MeterScale.h"
 #include "editor/TransferCurvePath.h"
 
+#include <functional>
+
 using namespace velorn;
 using namespace velorn::test;
 
@@ -193,6 +195,108 @@ TEST_F (EditorTest, TheDrawnSurfacesFollowTheSwitchesAndTheCurve)
     const auto high = topOfPlot();
     EXPECT_FALSE (isNear (low, palette::amber, 60)) << low.toDisplayString (true);
     EXPECT_TRUE (isNear (high, palette::amber, 60)) << high.toDisplayString (true);
+}
+
+TEST_F (EditorTest, EveryKnobShowsWhatANewWindowWouldAfterEveryRouteThatChangesIt)
+{
+    // Knobs are drawn back from pictures kept between paints: after each
+    // route that changes a setting or the window, every knob of the open
+    // window must look as it does in a window opened afresh on the same
+    // settings, and something must have changed.
+    auto& editor = openEditor();
+    editor.setSize (1600, 760);
+    runMessageLoop();
+
+    // The knobs' areas, less the fields drawn over some of them: a field
+    // follows its setting on a timer of its own.
+    const auto knobAreas = [&]
+    {
+        juce::RectangleList<int> knobs, fields;
+
+        for (const auto& [name, component] : inspect().components())
+        {
+            const auto area = editor.getLocalArea (component, component->getLocalBounds());
+
+            if (auto* slider = dynamic_cast<juce::Slider*> (component); slider != nullptr && slider->isRotary() && slider->isVisible())
+                knobs.add (area);
+            else if (dynamic_cast<VelornParameterField*> (component) != nullptr && component->isVisible())
+                fields.add (area);
+        }
+
+        knobs.subtract (fields);
+        return knobs;
+    };
+    const auto differingPixels = [&] (const juce::Image& a, const juce::Image& b)
+    {
+        int count = 0;
+
+        for (const auto& area : knobAreas())
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+        return count;
+    };
+    const auto inANewWindow = [&]
+    {
+        VelornAudioProcessorEditor fresh (processor);
+        fresh.setSize (editor.getWidth(), editor.getHeight());
+        fresh.setFocusSection (editor.getFocusSection());
+        runMessageLoop();
+        EditorInternals { fresh }.tick();
+        return snapshotOf (fresh);
+    };
+    const auto toggle = [&] (const char* id) { setParameter (processor, id, getParameter (processor, id) > 0.5f ? 0.0f : 1.0f); };
+    const auto drag = [&] (const char* knobName)
+    {
+        auto& knob = inspect().knob (knobName);
+        const auto centre = knob.getLocalBounds().getCentre().toFloat();
+        knob.mouseDown (mouseEventAt (knob, centre));
+        knob.mouseDrag (dragEventAt (knob, centre, centre.translated (0.0f, -40.0f)));
+        knob.mouseUp (dragEventAt (knob, centre, centre.translated (0.0f, -40.0f)));
+    };
+
+    struct Route { const char* name; std::function<void()> apply; };
+    const std::vector<Route> routes {
+        { "automation", [&] { setParameter (processor, "compRatio", 8.0f); } },
+        { "a drag", [&] { drag ("outputGainKnob"); } },
+        { "the EQ's focus view opened", [&] { editor.setFocusSection (FocusSection::eq); } },
+        { "a band switched in it", [&] { toggle ("lowMidOn"); } },
+        { "a band knob dragged in it", [&] { drag ("mid2GainKnob"); } },
+        { "the focus view closed", [&] { editor.setFocusSection (FocusSection::none); } },
+        { "the low cut switched", [&] { toggle ("highPassOn"); } },
+        { "a restored state", [&]
+          {
+              VelornAudioProcessor other;
+              setParameter (other, "compRatio", 2.0f);
+              setParameter (other, "gateThreshold", -20.0f);
+              juce::MemoryBlock state;
+              other.getStateInformation (state);
+              processor.setStateInformation (state.getData(), (int) state.getSize());
+          } },
+        { "a preset", [&] { inspect().presetBar().step (1); } },
+        { "a smaller window", [&] { editor.setSize (1120, 532); } },
+        { "a window twice the size", [&] { editor.setSize (3200, 1520); } },
+    };
+
+    auto before = snapshotOf (editor);
+
+    for (const auto& route : routes)
+    {
+        route.apply();
+        runMessageLoop();
+        inspect().tick();
+        const auto after = snapshotOf (editor);
+
+        EXPECT_EQ (differingPixels (after, inANewWindow()), 0) << route.name;
+
+        if (before.getBounds() == after.getBounds())
+        {
+            EXPECT_GT (differingPixels (before, after), 0) << "the route changed no knob: " << route.name;
+        }
+
+        before = after;
+    }
 }
 
 TEST_F (EditorTest, TheOpaqueDisplaysShowWhatTranslucentOnesWould)
