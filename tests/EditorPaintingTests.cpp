@@ -197,6 +197,30 @@ TEST_F (EditorTest, TheDrawnSurfacesFollowTheSwitchesAndTheCurve)
     EXPECT_TRUE (isNear (high, palette::amber, 60)) << high.toDisplayString (true);
 }
 
+TEST_F (EditorTest, AWindowJustOpenedShowsTheSettingsInItsFirstPaint)
+{
+    // Settings a window's controls do not start with: its first paint must
+    // already show them, as its first tick would.
+    setParameter (processor, "highPassOn", 0.0f);
+    setParameter (processor, "gateOn", 1.0f);
+    setParameter (processor, "compressorOn", 1.0f);
+    setParameter (processor, "mid1On", 0.0f);
+
+    auto& editor = openEditor();
+    editor.setSize (1600, 760);
+    const auto first = snapshotOf (editor);
+    inspect().tick();
+    const auto afterATick = snapshotOf (editor);
+
+    int differing = 0;
+
+    for (int y = 0; y < first.getHeight(); ++y)
+        for (int x = 0; x < first.getWidth(); ++x)
+            differing += first.getPixelAt (x, y) != afterATick.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
+}
+
 TEST_F (EditorTest, EveryKnobShowsWhatANewWindowWouldAfterEveryRouteThatChangesIt)
 {
     // Knobs are drawn back from pictures kept between paints: after each

@@ -199,7 +199,26 @@ void VelornAudioProcessorEditor::timerCallback()
     }
 
     displayReductionDb = audioProcessor.compReductionDb.load();
+    followSettings();
 
+    // The whole window when what the surfaces show has changed; otherwise
+    // only the read-outs whose picture differs.
+    const auto readouts = currentReadouts();
+    const auto key = currentSurfaceKey (surfaceKey.physicalScale);
+
+    if (! mainSurface.isValid() || key != requestedSurfaceKey)
+    {
+        repaint();
+        requestedSurfaceKey = key;
+    }
+    else
+        repaintChangedReadouts (readouts);
+
+    shownReadouts = readouts;
+}
+
+void VelornAudioProcessorEditor::followSettings()
+{
     const std::initializer_list<std::pair<const juce::ToggleButton*, juce::Slider*>> dimmed {
         { &highPassOnSwitch, &highPassKnob }, { &lowPassOnSwitch, &lowPassKnob }, { &lowOnSwitch, &lowGainKnob },
         { &lowMidOnSwitch, &lowMidFreqKnob }, { &lowMidOnSwitch, &lowMidGainKnob },
@@ -231,19 +250,4 @@ void VelornAudioProcessorEditor::timerCallback()
     presetBar.refresh();
     gateKeyControls.refresh();
     compKeyControls.refresh();
-
-    // The whole window when what the surfaces show has changed; otherwise
-    // only the read-outs whose picture differs.
-    const auto readouts = currentReadouts();
-    const auto key = currentSurfaceKey (surfaceKey.physicalScale);
-
-    if (! mainSurface.isValid() || key != requestedSurfaceKey)
-    {
-        repaint();
-        requestedSurfaceKey = key;
-    }
-    else
-        repaintChangedReadouts (readouts);
-
-    shownReadouts = readouts;
 }

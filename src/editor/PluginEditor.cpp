@@ -86,6 +86,8 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
         if (const auto scale = desktopScale::extraScale (desktopScale::xftDpi(), display->scale); scale != 1.0f)
             setScaleFactor (scale);
 
+    // The first paint shows the settings as they are, not as at the first tick.
+    followSettings();
     startTimer (refreshIntervalMs);
 }
 

@@ -70,6 +70,10 @@ private:
     friend struct velorn::test::EditorInternals;
 
     void timerCallback() override;
+    /** Dims the knobs of switched-off bands and cut filters, names and lights
+        the flow buttons, and brings the preset bar and key rows up to date:
+        when the window opens, then on every tick. */
+    void followSettings();
 
     // Controls (EditorControls.cpp)
     void addKnob (juce::Slider& knob, const char* parameterID, const char* label, const char* suffix);
