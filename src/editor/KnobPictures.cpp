@@ -1,5 +1,7 @@
 #include "KnobPictures.h"
 
+#include "Layers.h"
+
 #include <cmath>
 
 namespace velorn
@@ -29,30 +31,21 @@ void KnobPictures::draw (juce::Graphics& g, juce::Component& knob, const KnobLoo
 
     if (isNew || picture.look != look || picture.pixelScale != pixelScale)
     {
-        const auto scale = (int) pixelScale;
-        const auto width = look.area.getWidth() * scale;
-        const auto height = look.area.getHeight() * scale;
-
-        if (picture.image.getWidth() == width && picture.image.getHeight() == height)
-            picture.image.clear (picture.image.getBounds());
-        else
-            picture.image = juce::Image (juce::Image::ARGB, width, height, true);
-
-        juce::Graphics pictureGraphics (picture.image);
-        pictureGraphics.addTransform (juce::AffineTransform::translation ((float) -look.area.getX(), (float) -look.area.getY())
-                                          .scaled (pixelScale));
-        paint (pictureGraphics, look);
+        picture.image = layers::make (juce::Image::ARGB, look.area.getWidth(), look.area.getHeight(), pixelScale);
+        layers::drawOnto (picture.image, pixelScale, [&] (juce::Graphics& pictureGraphics)
+        {
+            pictureGraphics.setOrigin (-look.area.getPosition());
+            paint (pictureGraphics, look);
+        });
         picture.look = look;
         picture.pixelScale = pixelScale;
     }
 
     // A whole-number scale keeps the picture's corner on a physical pixel,
     // so the renderer copies it without resampling.
-    if (pixelScale == 1.0f)
-        g.drawImageAt (picture.image, look.area.getX(), look.area.getY());
-    else
-        g.drawImageTransformed (picture.image, juce::AffineTransform::scale (1.0f / pixelScale)
-                                                   .translated ((float) look.area.getX(), (float) look.area.getY()));
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setOrigin (look.area.getPosition());
+    layers::drawBack (g, picture.image, pixelScale);
 }
 
 void KnobPictures::componentBeingDeleted (juce::Component& component)
