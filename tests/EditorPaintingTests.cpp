@@ -34,6 +34,19 @@ namespace
         return juce::Point<float> (meter.getCentreX(), meter.getY() + (float) i * s + s / 2.0f).toInt();
     }
 
+    /** How many pixels within areas differ between two images. */
+    int differingPixels (const juce::Image& a, const juce::Image& b, const juce::RectangleList<int>& areas)
+    {
+        int count = 0;
+
+        for (const auto& area : areas)
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+        return count;
+    }
+
     void publishInput (VelornAudioProcessor& p, float levelDb)
     {
         p.inputLevelDb[0].store (levelDb);
@@ -212,13 +225,7 @@ TEST_F (EditorTest, AWindowJustOpenedShowsTheSettingsInItsFirstPaint)
     inspect().tick();
     const auto afterATick = snapshotOf (editor);
 
-    int differing = 0;
-
-    for (int y = 0; y < first.getHeight(); ++y)
-        for (int x = 0; x < first.getWidth(); ++x)
-            differing += first.getPixelAt (x, y) != afterATick.getPixelAt (x, y) ? 1 : 0;
-
-    EXPECT_EQ (differing, 0);
+    EXPECT_EQ (differingPixels (first, afterATick, first.getBounds()), 0);
 }
 
 TEST_F (EditorTest, EveryKnobShowsWhatANewWindowWouldAfterEveryRouteThatChangesIt)
@@ -249,17 +256,6 @@ TEST_F (EditorTest, EveryKnobShowsWhatANewWindowWouldAfterEveryRouteThatChangesI
 
         knobs.subtract (fields);
         return knobs;
-    };
-    const auto differingPixels = [&] (const juce::Image& a, const juce::Image& b)
-    {
-        int count = 0;
-
-        for (const auto& area : knobAreas())
-            for (int y = area.getY(); y < area.getBottom(); ++y)
-                for (int x = area.getX(); x < area.getRight(); ++x)
-                    count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-
-        return count;
     };
     const auto inANewWindow = [&]
     {
@@ -312,11 +308,11 @@ TEST_F (EditorTest, EveryKnobShowsWhatANewWindowWouldAfterEveryRouteThatChangesI
         inspect().tick();
         const auto after = snapshotOf (editor);
 
-        EXPECT_EQ (differingPixels (after, inANewWindow()), 0) << route.name;
+        EXPECT_EQ (differingPixels (after, inANewWindow(), knobAreas()), 0) << route.name;
 
         if (before.getBounds() == after.getBounds())
         {
-            EXPECT_GT (differingPixels (before, after), 0) << "the route changed no knob: " << route.name;
+            EXPECT_GT (differingPixels (before, after, knobAreas()), 0) << "the route changed no knob: " << route.name;
         }
 
         before = after;

@@ -11,15 +11,6 @@ using namespace velorn;
 
 namespace
 {
-    /** Paints c over an opaque ink background, its own alpha ignored. */
-    juce::Image picture (juce::Component& c)
-    {
-        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-        juce::Graphics g (image);
-        g.fillAll (palette::ink);
-        c.paintEntireComponent (g, true);
-        return image;
-    }
 
     /** Largest difference of the three colour channels. */
     int distance (juce::Colour a, juce::Colour b)
@@ -34,16 +25,19 @@ namespace
 
     /** Paints c over an opaque ink background at a physical pixel scale, as
         the window system's repaint does, its own alpha applied. */
-    juce::Image pictureAt (juce::Component& c, float pixelScale)
+    juce::Image pictureAt (juce::Component& c, float pixelScale, bool ignoringItsAlpha = false)
     {
         juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * pixelScale),
                            juce::roundToInt ((float) c.getHeight() * pixelScale), true);
         juce::Graphics g (image);
         g.fillAll (palette::ink);
         g.addTransform (juce::AffineTransform::scale (pixelScale));
-        c.paintEntireComponent (g, false);
+        c.paintEntireComponent (g, ignoringItsAlpha);
         return image;
     }
+
+    /** Paints c over an opaque ink background, its own alpha ignored. */
+    juce::Image picture (juce::Component& c) { return pictureAt (c, 1.0f, true); }
 
     /** Largest channel difference over two images of the same size. */
     int largestDifference (const juce::Image& a, const juce::Image& b)
