@@ -3,6 +3,7 @@
 // Pixels are sampled at design points of a 1600 x 760 window.
 
 #include "EditorFixture.h"
+#include "editor/EditorFonts.h"
 #include "editor/Layers.h"
 #include "editor/MeterScale.h"
 #include "editor/TransferCurvePath.h"
@@ -495,4 +496,59 @@ TEST (Layers, TheCoveredAreaHoldsEveryPixelThatShowsAndLittleElse)
         EXPECT_LE (covered, 4 * 17 * 17) << physicalScale;
         EXPECT_TRUE (layers::coveredArea (layers::make (juce::Image::ARGB, 300, 100, physicalScale), physicalScale).isEmpty());
     }
+}
+
+TEST (Layers, ALargePictureStartsClearAndDrawsAndCopiesAsASoftwareImageDoes)
+{
+    // The window's large surfaces keep their pixels in memory of their own;
+    // they must behave exactly as JUCE's software images: cleared when made,
+    // the same pixels for the same drawing, and a copy that owns its pixels.
+    const auto draw = [] (juce::Image& image, juce::Colour colour)
+    {
+        juce::Graphics g (image);
+        g.setColour (colour);
+        g.fillEllipse (image.getBounds().toFloat().reduced (30.5f));
+        g.setFont (editorFont (40.0f, true));
+        g.drawText ("VELORN", image.getBounds(), juce::Justification::centred);
+    };
+
+    const auto samePixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        auto differing = 0;
+
+        for (int y = 0; y < a.getHeight(); y += 3)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+        return differing;
+    };
+
+    // 1001 pixels a row leaves padding at the end of an RGB row.
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+    {
+        auto large = layers::make (format, 1001, 701, 1.0f);
+       #if JUCE_LINUX
+        ASSERT_NE (large.getPixelData()->createType()->getTypeID(), juce::SoftwareImageType().getTypeID());
+       #endif
+        juce::Image software (format, 1001, 701, true, juce::SoftwareImageType());
+        EXPECT_EQ (samePixels (large, software), 0) << "cleared";
+
+        draw (large, juce::Colours::orange.withAlpha ((juce::uint8) 0xA0));
+        draw (software, juce::Colours::orange.withAlpha ((juce::uint8) 0xA0));
+        EXPECT_EQ (samePixels (large, software), 0) << "drawn";
+
+        auto copy = large.createCopy();
+        EXPECT_EQ (copy.getPixelData()->createType()->getTypeID(), large.getPixelData()->createType()->getTypeID());
+        draw (copy, juce::Colours::blue);
+        EXPECT_EQ (samePixels (large, software), 0) << "the original, after its copy was drawn on";
+
+        auto softwareCopy = software.createCopy();
+        draw (softwareCopy, juce::Colours::blue);
+        EXPECT_EQ (samePixels (copy, softwareCopy), 0) << "the copy";
+        EXPECT_GT (samePixels (copy, large), 1000);
+    }
+
+    // Small pictures, such as a knob's, are plain software images.
+    EXPECT_EQ (layers::make (juce::Image::ARGB, 100, 100, 2.0f).getPixelData()->createType()->getTypeID(),
+               juce::SoftwareImageType().getTypeID());
 }

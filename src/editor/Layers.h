@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PagedImages.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
@@ -13,7 +15,7 @@ namespace velorn::layers
 inline juce::Image make (juce::Image::PixelFormat format, int width, int height, float physicalScale)
 {
     return { format, juce::jmax (1, juce::roundToInt ((float) width * physicalScale)),
-             juce::jmax (1, juce::roundToInt ((float) height * physicalScale)), true };
+             juce::jmax (1, juce::roundToInt ((float) height * physicalScale)), true, pagedImageType() };
 }
 
 /** Draws into an image in the component's own units. */
