@@ -70,6 +70,25 @@ namespace
         }
     }
 
+    /** The same first paint into a screen image that already exists: the
+        editor's own part of it, without the faults of the window system's
+        new image (which a real window's first paint also pays). */
+    void firstPaintOntoAScreenAlreadyThere (benchmark::State& state)
+    {
+        OpenWindow window ((int) state.range (0), (int) state.range (1));
+        juce::Image screen (juce::Image::RGB, (int) state.range (0), (int) state.range (1), true);
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            window.editor = std::make_unique<VelornAudioProcessorEditor> (window.processor);
+            window.editor->setSize ((int) state.range (0), (int) state.range (1));
+            state.ResumeTiming();
+            juce::Graphics g (screen);
+            window.editor->paintEntireComponent (g, true);
+        }
+    }
+
     void fullPaintAfterASettingsChange (benchmark::State& state)
     {
         OpenWindow window ((int) state.range (0), (int) state.range (1));
@@ -181,6 +200,7 @@ BENCHMARK (eqDisplayTickInTheWindow)->Unit (benchmark::kMillisecond);
 BENCHMARK (gateDisplayPaint)->Unit (benchmark::kMillisecond);
 BENCHMARK (fullPaint)->Args ({ 1600, 760 })->Args ({ 3200, 1520 })->Unit (benchmark::kMillisecond);
 BENCHMARK (firstPaint)->Args ({ 1600, 760 })->Args ({ 3200, 1520 })->Unit (benchmark::kMillisecond);
+BENCHMARK (firstPaintOntoAScreenAlreadyThere)->Args ({ 1600, 760 })->Args ({ 3200, 1520 })->Unit (benchmark::kMillisecond);
 BENCHMARK (fullPaintAfterASettingsChange)->Args ({ 1600, 760 })->Args ({ 3200, 1520 })->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
