@@ -90,12 +90,24 @@ struct EditorInternals
     }
     const juce::Component& focusRing() const { return editor.focusRing; }
 
+    const juce::Image& mainSurface() const { return editor.mainSurface; }
+
+    /** The main surface as the window last asked for it, drawn in one go:
+        the frame, and the whole settings layer over it. */
+    juce::Image mainSurfaceDrawnInOneGo() const
+    {
+        const auto& key = editor.surfaceKey;
+        auto image = layers::make (juce::Image::RGB, key.width, key.height, key.physicalScale);
+        layers::drawOnto (image, key.physicalScale, [&] (juce::Graphics& g) { editor.drawFrameSurface (g, key); });
+        layers::drawOnto (image, key.physicalScale, [&] (juce::Graphics& g) { editor.drawSettingsLayer (g, key); });
+        return image;
+    }
+
     /** Paints the whole window afresh, surfaces included, noting where its texts go. */
     TextLog paintedTexts() const
     {
         TextLog log;
         editor.textLog = &log;
-        editor.frameSurface = {};
         editor.mainSurface = {};
         editor.focusSurface = {};
         editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);

@@ -320,6 +320,82 @@ TEST_F (EditorTest, EveryKnobShowsWhatANewWindowWouldAfterEveryRouteThatChangesI
     }
 }
 
+TEST_F (EditorTest, AfterEveryChangeOfWhatTheSurfacesShowTheWindowLooksAsANewWindowDoes)
+{
+    // When a switch, the curve, a KEY lamp or the view changes, the settings
+    // layer is drawn again over the frame's pixels put back where it drew
+    // before. After each change the main surface must equal the
+    // frame and the whole layer drawn in one go, and the window must look,
+    // pixel for pixel, as a window opened afresh on the same settings: at
+    // pixel scales 1 and 2, each a run of its own so that the surfaces are
+    // drawn over, not drawn anew for a new scale.
+    auto& editor = openEditor();
+
+    // Left out: the fields, which follow their settings on a timer of their
+    // own, and the analyser's spectrum, which follows the window's history.
+    const auto liveParts = [] (VelornAudioProcessorEditor& e)
+    {
+        juce::RectangleList<int> live;
+
+        for (const auto& [name, component] : EditorInternals { e }.components())
+            if ((dynamic_cast<VelornParameterField*> (component) != nullptr || name == "eqDisplay") && component->isVisible())
+                live.add (e.getLocalArea (component, component->getLocalBounds()));
+
+        return live;
+    };
+    const auto toggle = [&] (const char* id) { setParameter (processor, id, getParameter (processor, id) > 0.5f ? 0.0f : 1.0f); };
+
+    struct Change { const char* name; std::function<void()> apply; };
+    const std::vector<Change> changes {
+        { "the EQ switched", [&] { toggle ("eqOn"); } },
+        { "bands switched", [&] { toggle ("lowOn"); toggle ("mid2On"); toggle ("highOn"); } },
+        { "the gate and the compressor switched", [&] { toggle ("gateOn"); toggle ("compressorOn"); } },
+        { "the curve", [&] { setParameter (processor, "compThreshold", -30.0f); setParameter (processor, "compRatio", 10.0f); } },
+        { "auto gain", [&] { toggle ("compAutoGain"); } },
+        { "the curve along the plot's top", [&] { setParameter (processor, "compMakeup", 24.0f); } },
+        { "the gate's KEY lamp", [&] { setParameter (processor, "gateKeySource", 1.0f); } },
+        { "the compressor's key listened to", [&] { setParameter (processor, "keyListen", 2.0f); } },
+        { "the dynamics focus view", [&] { editor.setFocusSection (FocusSection::dynamics); } },
+        { "the curve under it", [&] { setParameter (processor, "compMakeup", 6.0f); } },
+        { "back to the main view", [&] { editor.setFocusSection (FocusSection::none); } },
+        { "the EQ switched back", [&] { toggle ("eqOn"); } },
+        { "a smaller window", [&] { editor.setSize (1120, 532); } },
+        { "bands switched back", [&] { toggle ("lowOn"); toggle ("mid2On"); toggle ("highOn"); } },
+        { "the KEY lamp out", [&] { setParameter (processor, "gateKeySource", 0.0f); setParameter (processor, "keyListen", 0.0f); } },
+    };
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        editor.setSize (1600, 760);
+        runMessageLoop();
+        editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
+
+        for (const auto& change : changes)
+        {
+            change.apply();
+            runMessageLoop();
+            inspect().tick();
+            const auto open = editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
+
+            EXPECT_EQ (differingPixels (inspect().mainSurface(), inspect().mainSurfaceDrawnInOneGo(), inspect().mainSurface().getBounds()), 0)
+                << change.name << " at pixel scale " << scale;
+
+            VelornAudioProcessorEditor fresh (processor);
+            fresh.setSize (editor.getWidth(), editor.getHeight());
+            fresh.setFocusSection (editor.getFocusSection());
+            runMessageLoop();
+            EditorInternals { fresh }.tick();
+            const auto afresh = fresh.createComponentSnapshot (fresh.getLocalBounds(), true, scale);
+            juce::RectangleList<int> compared (open.getBounds());
+
+            for (const auto& live : liveParts (editor))
+                compared.subtract ((live.toFloat() * scale).getSmallestIntegerContainer());
+
+            EXPECT_EQ (differingPixels (open, afresh, compared), 0) << change.name << " at pixel scale " << scale;
+        }
+    }
+}
+
 TEST_F (EditorTest, TheOpaqueDisplaysShowWhatTranslucentOnesWould)
 {
     // The EQ and gate displays draw the window's picture behind themselves

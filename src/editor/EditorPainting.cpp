@@ -64,16 +64,21 @@ LiveReadouts VelornAudioProcessorEditor::currentReadouts() const noexcept
 
 void VelornAudioProcessorEditor::refreshSurfaces (const SurfaceKey& key)
 {
-    const auto newFrame = ! frameSurface.isValid() || ! key.sameFrameAs (surfaceKey);
+    const auto newFrame = ! mainSurface.isValid() || ! key.sameFrameAs (surfaceKey);
 
+    // The switches and the curve over the frame: over a new frame, or over
+    // the frame's own pixels put back where the layer drew before.
     if (newFrame)
     {
-        frameSurface = layers::make (juce::Image::RGB, key.width, key.height, key.physicalScale);
-        layers::drawOnto (frameSurface, key.physicalScale, [&] (juce::Graphics& g) { drawFrameSurface (g, key); });
+        mainSurface = layers::make (juce::Image::RGB, key.width, key.height, key.physicalScale);
+        layers::drawOnto (mainSurface, key.physicalScale, [&] (juce::Graphics& g) { drawFrameSurface (g, key); });
+        frameUnderSettings = layers::Patches (mainSurface, settingsLayerArea (key));
+    }
+    else
+    {
+        frameUnderSettings.putBack (mainSurface);
     }
 
-    // The switches and the curve over a copy of the frame.
-    mainSurface = frameSurface.createCopy();
     layers::drawOnto (mainSurface, key.physicalScale, [&] (juce::Graphics& g) { drawSettingsLayer (g, key); });
 
     if (key.focus == FocusSection::none)

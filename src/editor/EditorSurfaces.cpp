@@ -108,6 +108,11 @@ namespace
 namespace
 {
     const juce::Rectangle<float> compressorPlot { 1203, 164, 194, 146 };
+    const juce::Rectangle<float> compressorGainReductionCaption { 1388, 151, 24, 11 };
+
+    /** The KEY lamps of the gate and the compressor: right of GATE in its
+        header, and under the compressor's RESET. */
+    const std::array<juce::Rectangle<float>, 2> keyLampAreas { { { 565, 420, 31, 21 }, { 1187, 133, 36, 14 } } };
 }
 
 void VelornAudioProcessorEditor::drawFrameSurface (juce::Graphics& g, const SurfaceKey& key)
@@ -172,6 +177,40 @@ void VelornAudioProcessorEditor::drawSettingsLayer (juce::Graphics& g, const Sur
     }
 }
 
+juce::RectangleList<int> VelornAudioProcessorEditor::settingsLayerArea (const SurfaceKey& key)
+{
+    // Each part's box with room for its antialiased edges and the compressor
+    // curve's glow. The layer is drawn unclipped (clipping it to these many
+    // rectangles costs more than the layer): a part that strayed outside
+    // them would be drawn over itself on every redraw.
+    constexpr float margin = 2.0f, curveMargin = 4.0f;
+    std::vector<juce::Rectangle<float>> parts;
+
+    for (const auto& box : design::sectionBoxes)
+        parts.push_back (box.area.withHeight (juce::jmin (box.area.getHeight(), 38.0f)).expanded (margin));
+
+    for (int b = 0; b < 6; ++b)
+        parts.push_back (juce::Rectangle<float> (668.0f + 81.0f * (float) b, 452.0f, 76.0f, 258.0f).expanded (margin));
+
+    parts.push_back (compressorPlot.expanded (curveMargin));
+    parts.push_back (design::reductionBar.expanded (margin));
+    parts.push_back (compressorGainReductionCaption.expanded (margin));
+
+    for (const auto& lamp : keyLampAreas)
+        parts.push_back (lamp.expanded (margin));
+
+    for (const auto& caption : controlCaptions)
+        parts.push_back (caption.area.expanded (margin));
+
+    const auto toPixels = design::toWindow (key.width, key.height).scaled (key.physicalScale);
+    juce::RectangleList<int> area;
+
+    for (const auto& part : parts)
+        area.add (part.transformedBy (toPixels).getSmallestIntegerContainer().expanded (1));
+
+    return area;
+}
+
 void VelornAudioProcessorEditor::drawBandColumns (juce::Graphics& g, float scale)
 {
     const std::array<const juce::ToggleButton*, 6> bandSwitches { &lowOnSwitch, &lowMidOnSwitch, &mid1OnSwitch,
@@ -192,13 +231,6 @@ void VelornAudioProcessorEditor::drawBandColumns (juce::Graphics& g, float scale
         g.setColour (on ? colour.withAlpha ((juce::uint8) 0xEB) : palette::muted.withAlpha ((juce::uint8) 0x61));
         g.fillRoundedRectangle (x + 15.0f, 511.0f, 46.0f, 2.0f, 1.0f);
     }
-}
-
-namespace
-{
-    /** The KEY lamps of the gate and the compressor: right of GATE in its
-        header, and under the compressor's RESET. */
-    const std::array<juce::Rectangle<float>, 2> keyLampAreas { { { 565, 420, 31, 21 }, { 1187, 133, 36, 14 } } };
 }
 
 void VelornAudioProcessorEditor::drawKeyLamps (juce::Graphics& g, std::uint32_t keyLamps, float scale)
@@ -256,7 +288,7 @@ void VelornAudioProcessorEditor::drawCompressorCurve (juce::Graphics& g, const t
 
     g.setColour (palette::muted);
     g.setFont (designFont (7.5f, scale, true));
-    drawLine (g, "GR", { 1388, 151, 24, 11 }, juce::Justification::centred, textLog);
+    drawLine (g, "GR", compressorGainReductionCaption, juce::Justification::centred, textLog);
 }
 
 /** A section box: its gradient, outline and header strip. */

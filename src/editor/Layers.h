@@ -5,6 +5,9 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 /** Parts of a picture drawn once into an image at the screen's own pixel
     scale, and drawn back from it on every paint. */
@@ -26,6 +29,54 @@ void drawOnto (juce::Image& image, float physicalScale, Draw&& draw)
     g.addTransform (juce::AffineTransform::scale (physicalScale));
     draw (g);
 }
+
+/** Copies a rectangle of pixels from one image into another of the same
+    format, byte for byte. */
+inline void copyPixels (const juce::Image& from, juce::Rectangle<int> area, juce::Image& to, juce::Point<int> at)
+{
+    jassert (from.getFormat() == to.getFormat());
+    const juce::Image::BitmapData source (from, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    juce::Image::BitmapData target (to, at.x, at.y, area.getWidth(), area.getHeight(), juce::Image::BitmapData::writeOnly);
+    const auto rowBytes = (std::size_t) (area.getWidth() * source.pixelStride);
+
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memcpy (target.getLinePointer (y), source.getLinePointer (y), rowBytes);
+}
+
+/** An image's pixels within some rectangles, kept to be put back over it:
+    what lies under a layer drawn over the image, so that the layer can be
+    drawn again without drawing the whole image again. */
+class Patches
+{
+public:
+    Patches() = default;
+
+    /** Keeps image's pixels within area (the image's pixels). */
+    Patches (const juce::Image& image, const juce::RectangleList<int>& area)
+    {
+        for (const auto& r : area)
+        {
+            const auto piece = r.getIntersection (image.getBounds());
+
+            if (piece.isEmpty())
+                continue;
+
+            juce::Image copy (image.getFormat(), piece.getWidth(), piece.getHeight(), false, juce::SoftwareImageType());
+            copyPixels (image, piece, copy, {});
+            pieces.emplace_back (piece.getPosition(), std::move (copy));
+        }
+    }
+
+    /** Puts the kept pixels back where they were. */
+    void putBack (juce::Image& image) const
+    {
+        for (const auto& [position, copy] : pieces)
+            copyPixels (copy, copy.getBounds(), image, position);
+    }
+
+private:
+    std::vector<std::pair<juce::Point<int>, juce::Image>> pieces;
+};
 
 /** Draws an image made by make back over the component. */
 inline void drawBack (juce::Graphics& g, const juce::Image& image, float physicalScale)

@@ -3,6 +3,7 @@
 #include "DesignSpace.h"
 #include "FocusSection.h"
 #include "KeyboardControl.h"
+#include "Layers.h"
 #include "PaintState.h"
 #include "TextLayout.h"
 #include "SwitchClickWatcher.h"
@@ -136,6 +137,8 @@ private:
     // The main view's unchanging parts and the focus panel (EditorSurfaces.cpp, EditorFocusPainting.cpp)
     void drawFrameSurface (juce::Graphics& g, const velorn::SurfaceKey& key);
     void drawSettingsLayer (juce::Graphics& g, const velorn::SurfaceKey& key);
+    /** The pixels of the main surface that the settings layer draws over. */
+    static juce::RectangleList<int> settingsLayerArea (const velorn::SurfaceKey& key);
     void drawBandColumns (juce::Graphics& g, float scale);
     void drawKeyLamps (juce::Graphics& g, std::uint32_t keyLamps, float scale);
     void drawCompressorGrid (juce::Graphics& g);
@@ -209,7 +212,10 @@ private:
 
     /** The window's unchanging parts, drawn once per size, view and settings:
         the main view, and the focus panel over it. */
-    juce::Image frameSurface, mainSurface, focusSurface;
+    juce::Image mainSurface, focusSurface;
+    /** The frame's pixels under the settings layer, put back before the
+        layer is drawn again over the main surface. */
+    velorn::layers::Patches frameUnderSettings;
     velorn::SurfaceKey surfaceKey;
     /** Counts the surfaces' redraws: the EQ display's copy of them is stale
         when it has drawn an older one. */
