@@ -107,6 +107,9 @@ namespace
 
 namespace
 {
+    /** The plate of EQ band b's column, 0 the lowest. */
+    juce::Rectangle<float> bandPlate (int b) noexcept { return { 668.0f + 81.0f * (float) b, 452.0f, 76.0f, 258.0f }; }
+
     const juce::Rectangle<float> compressorPlot { 1203, 164, 194, 146 };
     const juce::Rectangle<float> compressorGainReductionCaption { 1388, 151, 24, 11 };
 
@@ -128,7 +131,7 @@ void VelornAudioProcessorEditor::drawFrameSurface (juce::Graphics& g, const Surf
     g.setColour (palette::ink.withAlpha ((juce::uint8) 0x4C));
 
     for (int b = 0; b < 6; ++b)
-        g.fillRoundedRectangle (668.0f + 81.0f * (float) b, 452.0f, 76.0f, 258.0f, 3.0f);
+        g.fillRoundedRectangle (bandPlate (b), 3.0f);
 
     drawCompressorGrid (g);
 
@@ -190,7 +193,7 @@ juce::RectangleList<int> VelornAudioProcessorEditor::settingsLayerArea (const Su
         parts.push_back (box.area.withHeight (juce::jmin (box.area.getHeight(), 38.0f)).expanded (margin));
 
     for (int b = 0; b < 6; ++b)
-        parts.push_back (juce::Rectangle<float> (668.0f + 81.0f * (float) b, 452.0f, 76.0f, 258.0f).expanded (margin));
+        parts.push_back (bandPlate (b).expanded (margin));
 
     parts.push_back (compressorPlot.expanded (curveMargin));
     parts.push_back (design::reductionBar.expanded (margin));
@@ -221,8 +224,8 @@ void VelornAudioProcessorEditor::drawBandColumns (juce::Graphics& g, float scale
     {
         const auto on = bandSwitches[b]->getToggleState();
         const auto colour = palette::bandColours[b];
-        const auto x = 668.0f + 81.0f * (float) b;
-        const juce::Rectangle<float> plate (x, 452, 76, 258);
+        const auto plate = bandPlate ((int) b);
+        const auto x = plate.getX();
 
         g.setColour (on ? colour.withAlpha ((juce::uint8) 0x6B) : palette::line.withAlpha ((juce::uint8) 0x33));
         g.drawRoundedRectangle (plate, 3.0f, 1.0f);

@@ -96,10 +96,8 @@ namespace
 
         juce::ImagePixelData::Ptr clone() override
         {
-            auto copy = juce::Image (pixelFormat, width, height, false, juce::SoftwareImageType());
-
-            if (auto* paged = create (pixelFormat, width, height))
-                copy = juce::Image (*paged);
+            auto* paged = create (pixelFormat, width, height);
+            auto copy = paged != nullptr ? juce::Image (*paged) : juce::Image (pixelFormat, width, height, false, juce::SoftwareImageType());
 
             const juce::Image::BitmapData to (copy, juce::Image::BitmapData::writeOnly);
             jassert (to.lineStride == lineStride);
