@@ -178,6 +178,10 @@ TEST (SavedState, ValuesAreClampedAndSnappedAndNaNFallsBackToTheDefault)
                               "<PARAM id=\"compThreshold\" value=\"inf\"/>"
                               "<PARAM id=\"highPass\" value=\"loud\"/>"
                               "<OTHER id=\"lowGain\" value=\"nan\"/>"
+                              // An attribute twice: the first one is the value read.
+                              "<PARAM id=\"lowMidGain\" value=\"nan\" value=\"nan\"/>"
+                              "<PARAM id=\"gateThreshold\" value=\"-20\" value=\"nan\"/>"
+                              "<PARAM id=\"mid2Gain\" value=\"nan\" value=\"6\"/>"
                               "</VelornState>"));
 
     EXPECT_FLOAT_EQ (getParameter (p, "inputGain"), 24.0f);
@@ -188,6 +192,9 @@ TEST (SavedState, ValuesAreClampedAndSnappedAndNaNFallsBackToTheDefault)
     EXPECT_FLOAT_EQ (getParameter (p, "compThreshold"), 0.0f);
     EXPECT_FLOAT_EQ (getParameter (p, "highPass"), 20.0f);   // text that is no number reads as 0, then clamps
     EXPECT_FLOAT_EQ (getParameter (p, "lowGain"), 0.0f);      // any child naming a parameter is read, whatever its tag
+    EXPECT_FLOAT_EQ (getParameter (p, "lowMidGain"), 0.0f);
+    EXPECT_FLOAT_EQ (getParameter (p, "gateThreshold"), -20.0f);
+    EXPECT_FLOAT_EQ (getParameter (p, "mid2Gain"), 6.0f);
 
     for (auto* parameter : p.getParameters())
         EXPECT_TRUE (std::isfinite (parameter->getValue()));

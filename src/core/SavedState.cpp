@@ -45,12 +45,16 @@ namespace
         dropped, so the parameter takes its default as if the value were missing.
         Infinite values stay: they clamp to the range's ends like any other
         out-of-range value. The parameter tree takes values from every child
-        that names a parameter, whatever its tag, so every child is checked. */
-    void dropNaNValues (juce::XmlElement& root)
+        that names a parameter, whatever its tag, so every child is checked.
+        An attribute written twice stays twice in the tree, which reads the
+        first: a NaN is dropped until the value read is none or a number. */
+    void dropNaNValues (juce::ValueTree& state)
     {
-        for (auto* child : root.getChildIterator())
-            if (child->hasAttribute ("value") && std::isnan (child->getDoubleAttribute ("value")))
-                child->removeAttribute ("value");
+        static const juce::Identifier valueId { "value" };
+
+        for (auto child : state)
+            while (child.hasProperty (valueId) && std::isnan ((double) child[valueId]))
+                child.removeProperty (valueId, nullptr);
     }
 }
 
@@ -74,8 +78,9 @@ void VelornAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     presets.takeFrom (*xml);
-    dropNaNValues (*xml);
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    auto state = juce::ValueTree::fromXml (*xml);
+    dropNaNValues (state);
+    parameters.replaceState (state);
     presets.restoreFinished();
     setSpectrumDisplayActive (spectrumDisplayActive);
     settingsDirty.store (true);
