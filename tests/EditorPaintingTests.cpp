@@ -588,17 +588,6 @@ TEST (Layers, ALargePictureStartsClearAndDrawsAndCopiesAsASoftwareImageDoes)
         g.drawText ("VELORN", image.getBounds(), juce::Justification::centred);
     };
 
-    const auto samePixels = [] (const juce::Image& a, const juce::Image& b)
-    {
-        auto differing = 0;
-
-        for (int y = 0; y < a.getHeight(); y += 3)
-            for (int x = 0; x < a.getWidth(); ++x)
-                differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-
-        return differing;
-    };
-
     // 1001 pixels a row leaves padding at the end of an RGB row.
     for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
     {
@@ -607,21 +596,21 @@ TEST (Layers, ALargePictureStartsClearAndDrawsAndCopiesAsASoftwareImageDoes)
         ASSERT_NE (large.getPixelData()->createType()->getTypeID(), juce::SoftwareImageType().getTypeID());
        #endif
         juce::Image software (format, 1001, 701, true, juce::SoftwareImageType());
-        EXPECT_EQ (samePixels (large, software), 0) << "cleared";
+        EXPECT_EQ (differingPixels (large, software, large.getBounds()), 0) << "cleared";
 
         draw (large, juce::Colours::orange.withAlpha ((juce::uint8) 0xA0));
         draw (software, juce::Colours::orange.withAlpha ((juce::uint8) 0xA0));
-        EXPECT_EQ (samePixels (large, software), 0) << "drawn";
+        EXPECT_EQ (differingPixels (large, software, large.getBounds()), 0) << "drawn";
 
         auto copy = large.createCopy();
         EXPECT_EQ (copy.getPixelData()->createType()->getTypeID(), large.getPixelData()->createType()->getTypeID());
         draw (copy, juce::Colours::blue);
-        EXPECT_EQ (samePixels (large, software), 0) << "the original, after its copy was drawn on";
+        EXPECT_EQ (differingPixels (large, software, large.getBounds()), 0) << "the original, after its copy was drawn on";
 
         auto softwareCopy = software.createCopy();
         draw (softwareCopy, juce::Colours::blue);
-        EXPECT_EQ (samePixels (copy, softwareCopy), 0) << "the copy";
-        EXPECT_GT (samePixels (copy, large), 1000);
+        EXPECT_EQ (differingPixels (copy, softwareCopy, copy.getBounds()), 0) << "the copy";
+        EXPECT_GT (differingPixels (copy, large, copy.getBounds()), 1000);
     }
 
     // Small pictures, such as a knob's, are plain software images.
