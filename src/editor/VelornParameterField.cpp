@@ -57,6 +57,7 @@ void VelornParameterField::configure (juce::AudioProcessorValueTreeState& stateT
     };
 
     // Dimmed or lit from its first paint, not only from the timer's first tick.
+    shown.reset();
     refresh();
     startTimer (refreshIntervalMs);
 }
@@ -199,7 +200,16 @@ void VelornParameterField::refresh()
     if (state == nullptr)
         return;
 
-    if (isEnabledByItsSwitch())
+    // Most ticks find the value, its switch and the text as they left them:
+    // nothing to format or set.
+    const auto enabled = isEnabledByItsSwitch();
+    const auto value = parameter != nullptr ? parameter->getValue() : 0.0f;
+
+    if (shown.has_value() && shown->enabled == enabled && shown->value == value && shown->text == getText()
+        && ! isBeingEdited())
+        return;
+
+    if (enabled)
     {
         setColour (juce::Label::textColourId, colour);
         setColour (juce::Label::outlineColourId, colour.withAlpha ((juce::uint8) 0x52));
@@ -211,6 +221,7 @@ void VelornParameterField::refresh()
     }
 
     updateText();
+    shown = Shown { value, enabled, getText() };
 }
 
 void VelornParameterField::commitTypedText()

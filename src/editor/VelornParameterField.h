@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <optional>
 
 /** A small numeric read-out that also edits one parameter: dragged
     vertically, or typed into after a double-click. It dims while its band or
@@ -71,6 +72,15 @@ private:
     juce::Colour colour;
     float dragStartValue = 0.0f;
     bool dragging = false;
+
+    /** What the last refresh showed: the parameter's value, its switch and the text. */
+    struct Shown
+    {
+        float value;
+        bool enabled;
+        juce::String text;
+    };
+    std::optional<Shown> shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelornParameterField)
 };
