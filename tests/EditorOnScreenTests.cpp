@@ -6,6 +6,7 @@
 #include "EditorFixture.h"
 #include "GestureCounter.h"
 #include "OnScreenPixels.h"
+#include "SyntheticPointer.h"
 #include "X11Windows.h"
 #include "editor/DesignSpace.h"
 
@@ -445,4 +446,50 @@ TEST_F (OnScreenEditorTest, KeysChangeOnlyTheFocusedControl)
     in["flowButtons[0]"].grabKeyboardFocus();
     press (juce::KeyPress::spaceKey);
     EXPECT_NE (getParameter (processor, "gateOn"), gateWasOn);
+}
+
+TEST_F (OnScreenEditorTest, TooltipsLiveOnlyWhileThePointerIsOverTheWindow)
+{
+    ASSERT_NE (openedEditor->getPeer(), nullptr);
+    auto in = inspect();
+
+    const auto tooltipWindow = [this]() -> juce::TooltipWindow*
+    {
+        for (auto* child : openedEditor->getChildren())
+            if (auto* tips = dynamic_cast<juce::TooltipWindow*> (child))
+                return tips;
+
+        return nullptr;
+    };
+
+    // A tooltip window asks the X server where the pointer is several times a
+    // second for as long as it exists: with the pointer elsewhere there is none.
+    const auto window = openedEditor->getScreenBounds();
+    const auto away = window.getBottomRight() + juce::Point<int> (40, 40);
+    ASSERT_TRUE (movePointerTo (away.x, away.y));
+    runMessageLoop (300);
+    EXPECT_EQ (tooltipWindow(), nullptr);
+
+    // Resting on the EQ display shows its tip, near the pointer.
+    const auto overEq = in["eqDisplay"].getScreenBounds().getCentre();
+    movePointerTo (overEq.x, overEq.y);
+
+    for (int waited = 0; waited < 3000 && (tooltipWindow() == nullptr || ! tooltipWindow()->isVisible()); waited += 50)
+        runMessageLoop (50);
+
+    auto* tips = tooltipWindow();
+    ASSERT_NE (tips, nullptr);
+    EXPECT_TRUE (tips->isVisible());
+    EXPECT_LT (tips->getScreenBounds().getCentre().getDistanceFrom (overEq), 400);
+
+    // Moving on to the gate display keeps the same tooltip window...
+    const auto overGate = in["gateDisplay"].getScreenBounds().getCentre();
+    movePointerTo (overGate.x, overGate.y);
+    runMessageLoop (300);
+    EXPECT_EQ (tooltipWindow(), tips);
+
+    // ...and leaving the window ends it.
+    movePointerTo (away.x, away.y);
+    runMessageLoop (300);
+    EXPECT_EQ (tooltipWindow(), nullptr);
 }

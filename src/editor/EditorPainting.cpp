@@ -184,16 +184,17 @@ void VelornAudioProcessorEditor::repaintChangedReadouts (const LiveReadouts& now
 void VelornAudioProcessorEditor::timerCallback()
 {
     // The Standalone application's window starts with keyboard focus, so
-    // Tab works at once (asked for until the window system has mapped the
-    // window, for a second or two at most); a plug-in's window gets it from
-    // a click, as hosts expect.
-    if (keyboardFocusTicksLeft > 0 && isShowing() && juce::JUCEApplicationBase::isStandaloneApp())
+    // Tab works at once: asked for on every tick until the window has it,
+    // for a few seconds at most. A plug-in's window gets it from a click, as
+    // hosts expect, and never asks. Whether the window shows is a round trip
+    // to the X server, so it is asked only while focus is still wanted.
+    if (keyboardFocusTicksLeft > 0)
     {
         --keyboardFocusTicksLeft;
 
         if (hasKeyboardFocus (true))
             keyboardFocusTicksLeft = 0;
-        else
+        else if (isShowing())
             grabKeyboardFocus();
     }
 

@@ -58,7 +58,7 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
     // display (focus views, flow gestures); the gate display, the flow buttons
     // and the fields keep theirs.
     for (auto* child : getChildren())
-        if (child != &gateDisplay && child != &tooltipWindow
+        if (child != &gateDisplay
             && std::none_of (flowButtons.begin(), flowButtons.end(), [child] (auto& b) { return child == &b; }))
             child->addMouseListener (this, true);
 

@@ -2,6 +2,7 @@
 
 #include "DesignSpace.h"
 #include "FocusSection.h"
+#include "HoverTooltips.h"
 #include "KeyboardControl.h"
 #include "Layers.h"
 #include "PaintState.h"
@@ -228,15 +229,16 @@ private:
     /** Notes where the painted texts go while a layout check asks; null otherwise. */
     velorn::TextLog* textLog = nullptr;
 
-    /** Shows the displays' tooltips inside the window. */
-    juce::TooltipWindow tooltipWindow { this };
+    /** Shows the displays' tooltips inside the window while the mouse is over it. */
+    velorn::HoverTooltips tooltips { *this };
 
     velorn::keyboard::ControlOrder controlOrder { controlsInReadingOrder() };
     velorn::keyboard::ControlKeys controlKeys;
     velorn::keyboard::FocusRing focusRing { controlOrder };
     /** Ticks during which the Standalone application's window still asks
-        for keyboard focus when it first shows. */
-    int keyboardFocusTicksLeft = 60;
+        for keyboard focus when it first shows (five seconds); none in a
+        plug-in's window. */
+    int keyboardFocusTicksLeft = juce::JUCEApplicationBase::isStandaloneApp() ? 150 : 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelornAudioProcessorEditor)
 };
