@@ -98,7 +98,7 @@ struct EditorInternals
     {
         const auto& key = editor.surfaceKey;
         auto image = layers::make (juce::Image::RGB, key.width, key.height, key.physicalScale);
-        layers::drawOnto (image, key.physicalScale, [&] (juce::Graphics& g) { editor.drawFrameSurface (g, key); });
+        layers::drawOnto (image, key.physicalScale, [&] (juce::Graphics& g) { editor.drawFrameSurface (g, image, key); });
         layers::drawOnto (image, key.physicalScale, [&] (juce::Graphics& g) { editor.drawSettingsLayer (g, key); });
         return image;
     }

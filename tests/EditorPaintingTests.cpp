@@ -6,6 +6,7 @@
 #include "editor/EditorFonts.h"
 #include "editor/Layers.h"
 #include "editor/MeterScale.h"
+#include "editor/SectionFill.h"
 #include "editor/TransferCurvePath.h"
 
 #include <functional>
@@ -616,4 +617,108 @@ TEST (Layers, ALargePictureStartsClearAndDrawsAndCopiesAsASoftwareImageDoes)
     // Small pictures, such as a knob's, are plain software images.
     EXPECT_EQ (layers::make (juce::Image::ARGB, 100, 100, 2.0f).getPixelData()->createType()->getTypeID(),
                juce::SoftwareImageType().getTypeID());
+}
+
+TEST (SectionFill, AGradientBoxOverOneColourPerRowLooksAsJuceFillsIt)
+{
+    // A section box over the window's background (each row one colour) at
+    // the scales and offsets the window draws at, non-uniform ones among
+    // them, and at pixel scales 1, 1.5 and 2; the smallest is too small for
+    // the copied rows and falls back to JUCE's fill.
+    struct Case
+    {
+        juce::Rectangle<float> area;
+        juce::AffineTransform toTarget;
+    };
+
+    const Case cases[] = {
+        { { 20, 95, 140, 635 }, {} },
+        { { 170, 95, 990, 305 }, juce::AffineTransform::scale (0.7f, 0.7f) },
+        { { 430, 410, 220, 320 }, juce::AffineTransform::scale (1.37f, 1.21f) },
+        { { 660, 410, 500, 320 }, juce::AffineTransform::scale (2.0f, 2.0f).translated (3.25f, 1.5f) },
+        { { 1170, 95, 260, 635 }, juce::AffineTransform::scale (0.7f, 0.7f).scaled (1.5f) },
+        { { 1440, 95, 140, 635 }, juce::AffineTransform::scale (1.0f, 1.0f).scaled (2.0f) },
+        { { 20, 20, 40, 40 }, juce::AffineTransform::scale (0.3f, 0.3f) },
+    };
+
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+    {
+        for (const auto& c : cases)
+        {
+            const auto bounds = c.area.expanded (20.0f).transformedBy (c.toTarget).getSmallestIntegerContainer();
+            const auto width = bounds.getRight() + 4, height = bounds.getBottom() + 4;
+            juce::Image plain (format, width, height, true), spread (format, width, height, true);
+            juce::Random random (height);
+
+            for (auto* image : { &plain, &spread })
+            {
+                juce::Graphics g (*image);
+
+                for (int y = 0; y < height; ++y)
+                {
+                    g.setColour (juce::Colour (0xff101820).withRotatedHue (0.001f * (float) y).withBrightness (0.05f + 0.2f * (float) (y % 7) / 7.0f));
+                    g.fillRect (0, y, width, 1);
+                }
+            }
+
+            const juce::ColourGradient gradient (palette::panelLight.withAlpha ((juce::uint8) 0xD1), c.area.getX(), c.area.getY(),
+                                                 palette::panel, c.area.getX(), c.area.getBottom(), false);
+            {
+                juce::Graphics g (plain);
+                g.addTransform (c.toTarget);
+                g.setGradientFill (gradient);
+                g.fillRoundedRectangle (c.area, 8.0f);
+            }
+            {
+                juce::Graphics g (spread);
+                g.addTransform (c.toTarget);
+                fillRoundedRectangleWithVerticalGradient (g, spread, c.toTarget, c.area, 8.0f, gradient);
+            }
+
+            EXPECT_EQ (differingPixels (plain, spread, plain.getBounds()), 0) << c.area.toString() << " format " << (int) format;
+        }
+    }
+}
+
+TEST_F (EditorTest, TheWindowLooksTheSameWithItsBoxesRowsCopiedAsFilledWhole)
+{
+    // The section boxes and the EQ display's background copy their inside
+    // rows, which holds only where each row of what lies under them is one
+    // colour. Drawn both ways, at the window's sizes, pixel scales and
+    // views, every pixel must agree.
+    struct View
+    {
+        int width, height;
+        float pixelScale;
+        FocusSection focus;
+    };
+
+    const View views[] = {
+        { 1600, 760, 1.0f, FocusSection::none }, { 1120, 532, 1.0f, FocusSection::none },
+        { 3200, 1520, 1.0f, FocusSection::none }, { 1600, 760, 1.5f, FocusSection::none },
+        { 1600, 760, 2.0f, FocusSection::none }, { 1600, 760, 1.0f, FocusSection::eq },
+        { 1120, 532, 1.5f, FocusSection::eq }, { 1600, 760, 1.0f, FocusSection::gate },
+    };
+
+    setParameter (processor, "eqOn", 1.0f);
+    setParameter (processor, "lowMidOn", 1.0f);
+
+    for (const auto& view : views)
+    {
+        std::array<juce::Image, 2> pictures;
+
+        for (const auto copyRows : { true, false })
+        {
+            setRowCopying (copyRows);
+            auto& editor = openEditor();
+            editor.setSize (view.width, view.height);
+            editor.setFocusSection (view.focus);
+            inspect().tick();
+            pictures[copyRows ? 0 : 1] = editor.createComponentSnapshot (editor.getLocalBounds(), true, view.pixelScale);
+        }
+
+        setRowCopying (true);
+        EXPECT_EQ (differingPixels (pictures[0], pictures[1], pictures[0].getBounds()), 0)
+            << view.width << " x " << view.height << " at " << view.pixelScale << ", focus " << (int) view.focus;
+    }
 }

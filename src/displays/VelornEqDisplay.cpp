@@ -8,6 +8,7 @@
 #include "editor/EditorFonts.h"
 #include "editor/Layers.h"
 #include "editor/Palette.h"
+#include "editor/SectionFill.h"
 
 #include <algorithm>
 #include <cstring>
@@ -208,7 +209,7 @@ void VelornEqDisplay::paint (juce::Graphics& g)
             if (backdrop != nullptr)
                 backdrop->paintBackdrop (layer, getBoundsInParent(), physicalScale);
 
-            drawBackground (layer);
+            drawBackground (layer, underlay, physicalScale);
             drawGrid (layer, plot);
             drawResponseShade (layer, plot, response);
         });
@@ -252,13 +253,14 @@ void VelornEqDisplay::paint (juce::Graphics& g)
     layers::drawBackWithin (g, overlay, physicalScale, overlayArea);
 }
 
-void VelornEqDisplay::drawBackground (juce::Graphics& g) const
+void VelornEqDisplay::drawBackground (juce::Graphics& g, juce::Image& target, float physicalScale) const
 {
+    // Over the section box's body (or nothing), each row one colour.
     const auto h = (float) getHeight();
     const auto frame = getLocalBounds().toFloat().reduced (1.0f);
-    g.setGradientFill (juce::ColourGradient (palette::panelLight.withAlpha ((juce::uint8) 0x9E), 0.0f, 1.0f,
-                                             palette::ink, 0.0f, h - 1.0f, false));
-    g.fillRoundedRectangle (frame, 3.0f * windowScale);
+    fillRoundedRectangleWithVerticalGradient (g, target, juce::AffineTransform::scale (physicalScale), frame, 3.0f * windowScale,
+                                              juce::ColourGradient (palette::panelLight.withAlpha ((juce::uint8) 0x9E), 0.0f,
+                                                                    1.0f, palette::ink, 0.0f, h - 1.0f, false));
     g.setColour (palette::line.withAlpha ((juce::uint8) 0x57));
     g.drawRoundedRectangle (frame, 3.0f * windowScale, juce::jmax (1.0f, windowScale));
 }

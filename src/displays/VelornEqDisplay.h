@@ -92,7 +92,7 @@ private:
 
     LayerKey currentLayerKey (float physicalScale) const noexcept;
     velorn::SettingValues currentSettings() const noexcept;
-    void drawBackground (juce::Graphics& g) const;
+    void drawBackground (juce::Graphics& g, juce::Image& target, float physicalScale) const;
     bool isBandOn (int band) const noexcept;
     float markerScale() const noexcept;
     void drawGrid (juce::Graphics& g, juce::Rectangle<float> plot) const;

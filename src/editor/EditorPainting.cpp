@@ -71,7 +71,7 @@ void VelornAudioProcessorEditor::refreshSurfaces (const SurfaceKey& key)
     if (newFrame)
     {
         mainSurface = layers::make (juce::Image::RGB, key.width, key.height, key.physicalScale);
-        layers::drawOnto (mainSurface, key.physicalScale, [&] (juce::Graphics& g) { drawFrameSurface (g, key); });
+        layers::drawOnto (mainSurface, key.physicalScale, [&] (juce::Graphics& g) { drawFrameSurface (g, mainSurface, key); });
         frameUnderSettings = layers::Patches (mainSurface, settingsLayerArea (key));
     }
     else

@@ -10,6 +10,7 @@
 #include "EditorFonts.h"
 #include "Palette.h"
 #include "Plates.h"
+#include "SectionFill.h"
 #include "TextLayout.h"
 #include "TransferCurvePath.h"
 
@@ -118,15 +119,17 @@ namespace
     const std::array<juce::Rectangle<float>, 2> keyLampAreas { { { 565, 420, 31, 21 }, { 1187, 133, 36, 14 } } };
 }
 
-void VelornAudioProcessorEditor::drawFrameSurface (juce::Graphics& g, const SurfaceKey& key)
+void VelornAudioProcessorEditor::drawFrameSurface (juce::Graphics& g, juce::Image& target, const SurfaceKey& key)
 {
     const auto scale = design::windowScale (key.width, key.height);
     drawBackground (g, key.width, key.height);
     g.addTransform (design::toWindow (key.width, key.height));
     drawHeader (g, scale, textLog);
 
+    const auto toTarget = design::toWindow (key.width, key.height).scaled (key.physicalScale);
+
     for (const auto& box : design::sectionBoxes)
-        drawSectionBody (g, box.area);
+        drawSectionBody (g, target, toTarget, box.area);
 
     g.setColour (palette::ink.withAlpha ((juce::uint8) 0x4C));
 
@@ -294,12 +297,15 @@ void VelornAudioProcessorEditor::drawCompressorCurve (juce::Graphics& g, const t
     drawLine (g, "GR", compressorGainReductionCaption, juce::Justification::centred, textLog);
 }
 
-/** A section box: its gradient, outline and header strip. */
-void VelornAudioProcessorEditor::drawSectionBody (juce::Graphics& g, juce::Rectangle<float> area)
+/** A section box: its gradient, outline and header strip. Its rows lie over
+    the background's, each one colour across the box. */
+void VelornAudioProcessorEditor::drawSectionBody (juce::Graphics& g, juce::Image& target, const juce::AffineTransform& toTarget,
+                                                  juce::Rectangle<float> area)
 {
-    g.setGradientFill (juce::ColourGradient (palette::panelLight.withAlpha ((juce::uint8) 0xD1), area.getX(), area.getY(),
-                                             palette::panel, area.getX(), area.getBottom(), false));
-    g.fillRoundedRectangle (area, 8.0f);
+    fillRoundedRectangleWithVerticalGradient (
+        g, target, toTarget, area, 8.0f,
+        juce::ColourGradient (palette::panelLight.withAlpha ((juce::uint8) 0xD1), area.getX(), area.getY(), palette::panel,
+                              area.getX(), area.getBottom(), false));
     g.setColour (palette::line.withAlpha ((juce::uint8) 0x47));
     g.drawRoundedRectangle (area, 8.0f, 1.0f);
 

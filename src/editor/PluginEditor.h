@@ -136,7 +136,7 @@ private:
     juce::String reductionReadout() const;
 
     // The main view's unchanging parts and the focus panel (EditorSurfaces.cpp, EditorFocusPainting.cpp)
-    void drawFrameSurface (juce::Graphics& g, const velorn::SurfaceKey& key);
+    void drawFrameSurface (juce::Graphics& g, juce::Image& target, const velorn::SurfaceKey& key);
     void drawSettingsLayer (juce::Graphics& g, const velorn::SurfaceKey& key);
     /** The pixels of the main surface that the settings layer draws over. */
     static juce::RectangleList<int> settingsLayerArea (const velorn::SurfaceKey& key);
@@ -145,7 +145,8 @@ private:
     void drawCompressorGrid (juce::Graphics& g);
     void drawCompressorCurve (juce::Graphics& g, const velorn::transferCurve::Settings& curve, float scale);
     void drawFocusSurface (juce::Graphics& g, const velorn::SurfaceKey& key);
-    void drawSectionBody (juce::Graphics& g, juce::Rectangle<float> area);
+    void drawSectionBody (juce::Graphics& g, juce::Image& target, const juce::AffineTransform& toTarget,
+                          juce::Rectangle<float> area);
     void drawSectionHeading (juce::Graphics& g, const velorn::design::SectionBox& box, bool active, float scale);
 
     // The live parts: meters and reduction read-outs (EditorMeters.cpp)
