@@ -19,9 +19,6 @@ public:
     explicit HoverTooltips (juce::Component& window);
     ~HoverTooltips() override;
 
-    /** The tooltip window while the mouse is over the window; null otherwise. */
-    const juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
-
 private:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
