@@ -7,9 +7,11 @@
 // until an event comes. "polling" runs it as earlier rounds measured it, the
 // way a modal loop does, looking for events every millisecond.
 //
-// usage: velorn_editor_load [seconds] [WIDTHxHEIGHT] [silent] [polling]
+// usage: velorn_editor_load [seconds] [WIDTHxHEIGHT] [silent] [polling] [bare]
 //        (default 10 s, 1600x760, noise at about -12 dBFS; "silent" plays zeros,
-//        as a host does with its transport stopped)
+//        as a host does with its transport stopped; "bare" opens an empty
+//        opaque window of the same size instead of the editor: what JUCE's
+//        windowing costs on this display before the editor does anything)
 
 #include "editor/PluginEditor.h"
 #include "../tests/TestSignals.h"
@@ -74,6 +76,14 @@ namespace
         const float amplitude;
         std::atomic<bool> running { true };
         std::thread thread;
+    };
+
+    /** A window with nothing in it and nothing to repaint. */
+    class BareWindow final : public juce::Component
+    {
+    public:
+        BareWindow() { setOpaque (true); }
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
     };
 
     double cpuShareOverPollingLoop (double seconds)
@@ -157,6 +167,7 @@ int main (int argc, char** argv)
     const auto options = juce::StringArray (argv + juce::jmin (argc, 3), juce::jmax (0, argc - 3));
     const auto silent = options.contains ("silent");
     const auto polling = options.contains ("polling");
+    const auto bare = options.contains ("bare");
 
     // A virtual display has no window manager to make these; JUCE needs them.
     velorn::test::createWindowManagerAtoms();
@@ -171,10 +182,14 @@ int main (int argc, char** argv)
     setenv ("XDG_CONFIG_HOME", settingsFolder.getFile().getFullPathName().toRawUTF8(), 1);
 
     RealTimeAudio audio (processor, silent ? 0.0f : 0.4f);
-    std::unique_ptr<VelornAudioProcessorEditor> editor;
+    std::unique_ptr<juce::Component> editor;
     const auto openTheWindow = [&]
     {
-        editor = std::make_unique<VelornAudioProcessorEditor> (processor);
+        if (bare)
+            editor = std::make_unique<BareWindow>();
+        else
+            editor = std::make_unique<VelornAudioProcessorEditor> (processor);
+
         editor->setSize (width, height);
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
@@ -198,7 +213,8 @@ int main (int argc, char** argv)
     settingsFolder.getFile().deleteRecursively();
 
     std::cout << "window " << width << "x" << height << ", " << seconds << " s each, " << (silent ? "silence" : "noise")
-              << (polling ? ", a polling message loop" : "") << "\n"
+              << (polling ? ", a polling message loop" : "")
+              << (bare ? ", an empty window" : "") << "\n"
               << "  CPU without the window: " << juce::String (100.0 * withoutWindow, 2) << " % of one core\n"
               << "  CPU with the window:    " << juce::String (100.0 * withWindow, 2) << " % of one core\n"
               << "  the window's share:     " << juce::String (100.0 * (withWindow - withoutWindow), 2) << " % of one core\n";

@@ -30,6 +30,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 "${on_display[@]}" build/bench/velorn_editor_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 "${on_display[@]}" build/bench/velorn_editor_load 10 1600x760
+# The same with an empty window: what JUCE's windowing costs on this display.
+"${on_display[@]}" build/bench/velorn_editor_load 10 1600x760 bare
 
 if [ "$peers" = 1 ]; then
     bench/run-peer-comparison.sh
