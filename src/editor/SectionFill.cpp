@@ -13,6 +13,10 @@ namespace
     constexpr float edgeBand = 16.0f;
     /** Pixels of the band's inner edge that its clip may cover only in part. */
     constexpr int partlyCovered = 2;
+    /** The narrowest band, in pixels, that still has whole pixels to copy
+        from beside its anti-aliased edges; a narrower one (a small box, a
+        small window) is filled as JUCE fills it. */
+    constexpr float narrowestBandPixels = 4.0f * (float) partlyCovered;
 
     bool rowCopying = true;
 
@@ -50,7 +54,7 @@ void fillRoundedRectangleWithVerticalGradient (juce::Graphics& g, juce::Image& t
 
     const auto bandPixels = juce::jmin (innerTopLeft.x - outerTopLeft.x, innerTopLeft.y - outerTopLeft.y);
     const auto spreadable = rowCopying && juce::approximatelyEqual (gradient.point1.x, gradient.point2.x)
-                            && cornerSize <= edgeBand / 2.0f && bandPixels >= 4.0f * (float) partlyCovered
+                            && cornerSize <= edgeBand / 2.0f && bandPixels >= narrowestBandPixels
                             && inside.getWidth() > edgeBand && inside.getHeight() > edgeBand
                             && source >= 0 && lastFilled < target.getWidth() && firstRow <= lastRow;
 
