@@ -7,11 +7,13 @@
 // until an event comes. "polling" runs it as earlier rounds measured it, the
 // way a modal loop does, looking for events every millisecond.
 //
-// usage: velorn_editor_load [seconds] [WIDTHxHEIGHT] [silent] [polling] [bare]
+// usage: velorn_editor_load [seconds] [WIDTHxHEIGHT] [silent] [polling] [bare] [gate-focus]
 //        (default 10 s, 1600x760, noise at about -12 dBFS; "silent" plays zeros,
 //        as a host does with its transport stopped; "bare" opens an empty
 //        opaque window of the same size instead of the editor: what JUCE's
-//        windowing costs on this display before the editor does anything)
+//        windowing costs on this display before the editor does anything;
+//        "gate-focus" opens the window with the gate's focus view, whose
+//        scope is the largest picture that moves on every tick)
 
 #include "editor/PluginEditor.h"
 #include "../tests/TestSignals.h"
@@ -168,6 +170,7 @@ int main (int argc, char** argv)
     const auto silent = options.contains ("silent");
     const auto polling = options.contains ("polling");
     const auto bare = options.contains ("bare");
+    const auto gateFocus = options.contains ("gate-focus");
 
     // A virtual display has no window manager to make these; JUCE needs them.
     velorn::test::createWindowManagerAtoms();
@@ -188,7 +191,14 @@ int main (int argc, char** argv)
         if (bare)
             editor = std::make_unique<BareWindow>();
         else
-            editor = std::make_unique<VelornAudioProcessorEditor> (processor);
+        {
+            auto velornEditor = std::make_unique<VelornAudioProcessorEditor> (processor);
+
+            if (gateFocus)
+                velornEditor->setFocusSection (FocusSection::gate);
+
+            editor = std::move (velornEditor);
+        }
 
         editor->setSize (width, height);
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
@@ -214,7 +224,7 @@ int main (int argc, char** argv)
 
     std::cout << "window " << width << "x" << height << ", " << seconds << " s each, " << (silent ? "silence" : "noise")
               << (polling ? ", a polling message loop" : "")
-              << (bare ? ", an empty window" : "") << "\n"
+              << (bare ? ", an empty window" : "") << (gateFocus ? ", the gate's focus view" : "") << "\n"
               << "  CPU without the window: " << juce::String (100.0 * withoutWindow, 2) << " % of one core\n"
               << "  CPU with the window:    " << juce::String (100.0 * withWindow, 2) << " % of one core\n"
               << "  the window's share:     " << juce::String (100.0 * (withWindow - withoutWindow), 2) << " % of one core\n";

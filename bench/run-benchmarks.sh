@@ -32,6 +32,8 @@ fi
 "${on_display[@]}" build/bench/velorn_editor_load 10 1600x760
 # The same with an empty window: what JUCE's windowing costs on this display.
 "${on_display[@]}" build/bench/velorn_editor_load 10 1600x760 bare
+# The gate's focus view, whose scope is the largest picture that moves.
+"${on_display[@]}" build/bench/velorn_editor_load 10 1600x760 gate-focus
 
 if [ "$peers" = 1 ]; then
     bench/run-peer-comparison.sh

@@ -1050,6 +1050,79 @@ TEST_F (GateDisplayTest, DrawsTheThresholdAndShadesWhereTheGateAttenuates)
     EXPECT_GT (between.getRed(), between.getBlue() + 30) << between.toDisplayString (true);
 }
 
+namespace
+{
+    /** Stands in for the display's cached image to hear which areas it asks to repaint. */
+    struct RepaintRecorder final : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { whole = true; return false; }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return false; }
+        void releaseResources() override {}
+
+        juce::RectangleList<int> areas;
+        bool whole = false;
+    };
+}
+
+TEST_F (GateDisplayTest, ATickRepaintsTheScopeAndEverythingItChangesLiesInside)
+{
+    // The main view's display, the same twice as large, and the focus view's.
+    struct Case { int width, height; float scale; bool focused; };
+    for (const auto c : { Case { 190, 122, 1.0f, false }, Case { 380, 244, 2.0f, false }, Case { 1260, 584, 1.0f, true } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height) + (c.focused ? ", focused" : ""));
+        display.setSize (c.width, c.height);
+        display.setWindowScale (c.scale);
+        display.focused = c.focused;
+        display.setVisible (true);
+        setParameter (processor, "gateThreshold", -30.0f);
+        processor.gateGainDb.store (0.0f);
+        fillRings (0.02f, 0.02f, 0.0f);
+        const auto before = display.createComponentSnapshot (display.getLocalBounds());
+
+        // A loud block gated hard, a new threshold and reduction: the next tick shows them.
+        for (int i = 0; i < gateScope::entries; i += 2)
+        {
+            processor.gateScopeInput[(size_t) i].store (0.5f);
+            processor.gateScopeOutput[(size_t) i].store (0.005f);
+            processor.gateScopeReductionDb[(size_t) i].store (40.0f);
+        }
+
+        processor.gateGainDb.store (-40.0f);
+        setParameter (processor, "gateThreshold", -12.0f);
+        auto* recorder = new RepaintRecorder();
+        display.setCachedComponentImage (recorder);
+        recorder->whole = false;   // installing it repaints the whole display once
+        runMessageLoop (120);
+        const auto areas = recorder->areas;
+        const auto whole = recorder->whole;
+        display.setCachedComponentImage (nullptr);
+        const auto after = display.createComponentSnapshot (display.getLocalBounds());
+
+        ASSERT_FALSE (areas.isEmpty());
+        EXPECT_FALSE (whole);
+        EXPECT_FALSE (areas.containsRectangle (display.getLocalBounds()));
+
+        auto changed = 0, outside = 0;
+
+        for (int y = 0; y < c.height; ++y)
+        {
+            for (int x = 0; x < c.width; ++x)
+            {
+                if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                {
+                    ++changed;
+                    outside += areas.containsPoint ({ x, y }) ? 0 : 1;
+                }
+            }
+        }
+
+        EXPECT_GT (changed, 100);
+        EXPECT_EQ (outside, 0);
+    }
+}
+
 //==============================================================================
 // An open window costs nothing while nothing moves.
 

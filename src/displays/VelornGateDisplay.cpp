@@ -52,7 +52,17 @@ void VelornGateDisplay::timerCallback()
 
     if (shown != std::make_tuple (inputTrace, outputTrace, reductionTrace, reductionText(), shownGateOpen)
         || shownThreshold != drawnThreshold)
-        repaint();
+        repaint (tickArea());
+}
+
+juce::Rectangle<int> VelornGateDisplay::tickArea() const noexcept
+{
+    // The traces, their shading, the threshold's dashes and the read-outs all
+    // lie inside the scope; the margin takes in the strokes' width and their
+    // smoothed edges. The frame and, in the focus view, the header, the
+    // captions and the controls over the display stay as they are.
+    constexpr float strokeMargin = 3.0f;
+    return scopeArea().expanded (strokeMargin * windowScale).getSmallestIntegerContainer().getIntersection (getLocalBounds());
 }
 
 void VelornGateDisplay::updateTraces()

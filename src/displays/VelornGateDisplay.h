@@ -56,6 +56,10 @@ public:
 
     const velorn::gateScope::Trace& getInputTrace() const noexcept { return inputTrace; }
 
+    /** What a tick repaints when the scope moves: the scope and the strokes
+        at its edges, never the frame around it. */
+    juce::Rectangle<int> tickArea() const noexcept;
+
 private:
     void timerCallback() override;
     /** The frame, and in the focus view its dressing: all but the scope. */
