@@ -1094,7 +1094,11 @@ TEST_F (GateDisplayTest, ATickRepaintsTheScopeAndEverythingItChangesLiesInside)
         auto* recorder = new RepaintRecorder();
         display.setCachedComponentImage (recorder);
         recorder->whole = false;   // installing it repaints the whole display once
-        runMessageLoop (120);
+
+        // The next tick of the display's 50 ms timer, however late a busy machine runs it.
+        for (int waited = 0; recorder->areas.isEmpty() && waited < 3000; waited += 10)
+            runMessageLoop (10);
+
         const auto areas = recorder->areas;
         const auto whole = recorder->whole;
         display.setCachedComponentImage (nullptr);
