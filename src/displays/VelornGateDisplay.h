@@ -56,16 +56,15 @@ public:
 
     const velorn::gateScope::Trace& getInputTrace() const noexcept { return inputTrace; }
 
-    /** What a tick repaints when the scope moves: the scope and the strokes
-        at its edges, never the frame around it. */
-    juce::Rectangle<int> tickArea() const noexcept;
-
 private:
     void timerCallback() override;
     /** The frame, and in the focus view its dressing: all but the scope. */
     void paintFrame (juce::Graphics& g) const;
     void paintFocusDressing (juce::Graphics& g, float w2, float h2) const;
     juce::Rectangle<float> scopeArea() const noexcept;
+    /** What a tick repaints when the scope moves: the scope and the strokes
+        at its edges, never the frame around it. */
+    juce::Rectangle<int> tickArea() const noexcept;
     /** The focused display's close square, where the other focus views have theirs. */
     juce::Rectangle<float> focusCloseSquare() const noexcept;
     void paintScope (juce::Graphics& g, juce::Rectangle<float> scope);
