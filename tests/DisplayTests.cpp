@@ -1108,22 +1108,10 @@ TEST_F (GateDisplayTest, ATickRepaintsTheScopeAndEverythingItChangesLiesInside)
         EXPECT_FALSE (whole);
         EXPECT_FALSE (areas.containsRectangle (display.getLocalBounds()));
 
-        auto changed = 0, outside = 0;
-
-        for (int y = 0; y < c.height; ++y)
-        {
-            for (int x = 0; x < c.width; ++x)
-            {
-                if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
-                {
-                    ++changed;
-                    outside += areas.containsPoint ({ x, y }) ? 0 : 1;
-                }
-            }
-        }
-
-        EXPECT_GT (changed, 100);
-        EXPECT_EQ (outside, 0);
+        juce::RectangleList<int> outside (display.getLocalBounds());
+        outside.subtract (areas);
+        EXPECT_GT (differingPixels (before, after, display.getLocalBounds()), 100);
+        EXPECT_EQ (differingPixels (before, after, outside), 0);
     }
 }
 

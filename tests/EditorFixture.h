@@ -98,4 +98,17 @@ inline void runMessageLoop (int milliseconds = 20)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+/** How many pixels within areas differ between two images. */
+inline int differingPixels (const juce::Image& a, const juce::Image& b, const juce::RectangleList<int>& areas)
+{
+    int count = 0;
+
+    for (const auto& area : areas)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+    return count;
+}
+
 } // namespace velorn::test

@@ -36,19 +36,6 @@ namespace
         return juce::Point<float> (meter.getCentreX(), meter.getY() + (float) i * s + s / 2.0f).toInt();
     }
 
-    /** How many pixels within areas differ between two images. */
-    int differingPixels (const juce::Image& a, const juce::Image& b, const juce::RectangleList<int>& areas)
-    {
-        int count = 0;
-
-        for (const auto& area : areas)
-            for (int y = area.getY(); y < area.getBottom(); ++y)
-                for (int x = area.getX(); x < area.getRight(); ++x)
-                    count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-
-        return count;
-    }
-
     void publishInput (VelornAudioProcessor& p, float levelDb)
     {
         p.inputLevelDb[0].store (levelDb);
