@@ -304,9 +304,7 @@ void ChannelStrip::processKeyedChunk (float* left, float* right, const float* ke
             {
                 // The gate runs the key's filters beside its own recursion.
                 const auto input = findDetectorInput (keySettings.gate, sources, gateDetector[0].data(), gateDetectorRight, numSamples);
-                const GateParameters parameters { gateThresholdLinear, activeSettings.gateRange, activeSettings.gateAttackCoef,
-                                                  activeSettings.gateReleaseCoef, activeSettings.gateDetectorCoef };
-                const auto result = processGate (parameters, channelState, left, right, keySettings.gate, gateKeyState, input,
+                const auto result = processGate (gateParameters(), channelState, left, right, keySettings.gate, gateKeyState, input,
                                                  gateDetector[0].data(), gateDetectorRight, numSamples, getVectorPath());
                 blockMinGateGain = std::min (blockMinGateGain, result.minimumGain);
                 gateOpenState = result.openAtEnd ? 1 : 0;
@@ -406,16 +404,27 @@ void ChannelStrip::process (float* left, float* right, int numSamples) noexcept
     if (right != nullptr)
         runInputStage (right, 1, numSamples);
 
-    // Each module runs over the whole block in turn, in its own loop. One
-    // loop advancing every module a sample at a time, each trailing the one
-    // before it, measured slower in every order (about twice the time): the
-    // three modules' states and coefficients do not fit the sixteen vector
-    // registers together, and each module already keeps the core's
-    // arithmetic units busy on its own. Within each module, what does not
+    // Each module runs over the whole block in turn, in its own loop, except
+    // a gate next to the EQ: the EQ's sections wait on their recursions and
+    // leave the core's units idle for the gate's scalar work, so on the wider
+    // paths the two share one loop. One loop advancing all three modules, each
+    // trailing the one before it, measured slower: the compressor keeps the
+    // units as busy as the gate, and on SSE2 the modules' states do not fit the
+    // sixteen vector registers together. Within each module, what does not
     // depend on its recursion runs four samples at a time, ahead of it.
     for (int i = 0; i < moduleChainLength; ++i)
     {
-        switch (moduleChain[(size_t) i])
+        const auto module = moduleChain[(size_t) i];
+        const auto next = i + 1 < moduleChainLength ? moduleChain[(size_t) i + 1] : (int) empty;
+
+        if ((module == gate && next == eq) || (module == eq && next == gate))
+        {
+            runGateBesideEq (left, right, module == gate ? GatePlace::beforeSections : GatePlace::afterSections, numSamples);
+            ++i;
+            continue;
+        }
+
+        switch (module)
         {
             case gate:
                 runGate (left, right, numSamples);
@@ -476,12 +485,22 @@ void ChannelStrip::runOutputStage (float* samples, int channel, int numSamples) 
     blockOutputPeak = std::max (blockOutputPeak, peak);
 }
 
+GateParameters ChannelStrip::gateParameters() const noexcept
+{
+    return { gateThresholdLinear, activeSettings.gateRange, activeSettings.gateAttackCoef, activeSettings.gateReleaseCoef,
+             activeSettings.gateDetectorCoef };
+}
+
 void ChannelStrip::runGate (float* left, float* right, int numSamples) noexcept
 {
-    const GateParameters gate { gateThresholdLinear, activeSettings.gateRange, activeSettings.gateAttackCoef,
-                                activeSettings.gateReleaseCoef, activeSettings.gateDetectorCoef };
+    const auto result = processGate (gateParameters(), channelState, left, right, numSamples, getVectorPath());
+    blockMinGateGain = std::min (blockMinGateGain, result.minimumGain);
+    gateOpenState = result.openAtEnd ? 1 : 0;
+}
 
-    const auto result = processGate (gate, channelState, left, right, numSamples, getVectorPath());
+void ChannelStrip::runGateBesideEq (float* left, float* right, GatePlace place, int numSamples) noexcept
+{
+    const auto result = eqSections.processWithGate (gateParameters(), place, left, right, channelState, numSamples);
     blockMinGateGain = std::min (blockMinGateGain, result.minimumGain);
     gateOpenState = result.openAtEnd ? 1 : 0;
 }

@@ -83,7 +83,10 @@ private:
     void processBypass (float* left, float* right, int numSamples) noexcept;
     void runInputStage (float* samples, int channel, int numSamples) noexcept;
     void runOutputStage (float* samples, int channel, int numSamples) noexcept;
+    GateParameters gateParameters() const noexcept;
     void runGate (float* left, float* right, int numSamples) noexcept;
+    /** The gate and the EQ in one loop, the gate at place. */
+    void runGateBesideEq (float* left, float* right, GatePlace place, int numSamples) noexcept;
     void runCompressor (float* left, float* right, int numSamples) noexcept;
     void resetNonFiniteStates() noexcept;
     void processKeyed (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept;

@@ -1,5 +1,7 @@
 #include "Gate.h"
 
+#include "GateChannel.h"
+
 #include "FastMath.h"
 
 #include <algorithm>
@@ -9,7 +11,6 @@ namespace velorn
 {
 namespace
 {
-    constexpr float openTarget = 0.999f;
     constexpr float log2Of10Over20 = 0.1660964f;
 }
 
@@ -20,56 +21,6 @@ float gateThresholdToLinear (float thresholdDb) noexcept
 
 namespace
 {
-    /** One channel's detector and gain, advanced one sample at a time. */
-    struct GateChannel
-    {
-        GateChannel (const GateParameters& p, ChannelState& state) noexcept
-            : gate (p),
-              detectorInput (1.0f - p.detectorCoef),
-              // The open target is 1, so its share is the input weight itself.
-              releaseOpen (1.0f - p.releaseCoef), releaseClosed ((1.0f - p.releaseCoef) * p.range),
-              attackOpen (1.0f - p.attackCoef), attackClosed ((1.0f - p.attackCoef) * p.range),
-              e (state.gateEnvelope),
-              g (state.gateGain)
-        {
-        }
-
-        float next (float s) noexcept { return next (s, s); }
-
-        /** Gates s by what the detector hears at the same sample, d. */
-        float next (float s, float d) noexcept
-        {
-            const auto a = std::abs (d);
-            e = a > e ? a : a * detectorInput + e * gate.detectorCoef;
-            const auto open = e >= gate.thresholdLinear;
-            target = open ? 1.0f : gate.range;
-
-            // Both ways of moving are worked out and one is kept: the same
-            // numbers as choosing the coefficient first, with the choice off
-            // the gain's critical path. The target's share of each step is
-            // one of two products worked out once.
-            const auto falling = gate.releaseCoef * g + (open ? releaseOpen : releaseClosed);
-            const auto rising = gate.attackCoef * g + (open ? attackOpen : attackClosed);
-            g = target <= g ? falling : rising;
-            minimumGain = std::min (minimumGain, g);
-            return s * g;
-        }
-
-        void store (ChannelState& state) const noexcept
-        {
-            state.gateEnvelope = e;
-            state.gateGain = g;
-        }
-
-        const GateParameters gate;   // a copy: the stores of gated samples cannot alias it
-        const float detectorInput;
-        const float releaseOpen, releaseClosed;   ///< (1 - release coefficient) times each target
-        const float attackOpen, attackClosed;     ///< (1 - attack coefficient) times each target
-        float e, g;
-        float target = 1.0f;
-        float minimumGain = 1.0f;
-    };
-
     GateBlockResult gateOwnInput (const GateParameters& gate, std::array<ChannelState, 2>& channels,
                                   float* left, float* right, int numSamples) noexcept
     {
@@ -81,7 +32,7 @@ namespace
                 left[i] = l.next (left[i]);
 
             l.store (channels[0]);
-            return { l.minimumGain, l.target >= openTarget };
+            return l.result();
         }
 
         // Both channels in one loop: their recursions are independent and overlap.
@@ -95,7 +46,7 @@ namespace
 
         l.store (channels[0]);
         r.store (channels[1]);
-        return { std::min (l.minimumGain, r.minimumGain), l.target >= openTarget || r.target >= openTarget };
+        return GateChannel::result (l, r);
     }
 
     template <typename Filter>
@@ -108,7 +59,7 @@ namespace
         {
             runBeside (filter, numSamples, [&] (int i) { left[i] = l.next (left[i], detectorLeft[i]); });
             l.store (channels[0]);
-            return { l.minimumGain, l.target >= openTarget };
+            return l.result();
         }
 
         GateChannel r (gate, channels[1]);
@@ -121,7 +72,7 @@ namespace
 
         l.store (channels[0]);
         r.store (channels[1]);
-        return { std::min (l.minimumGain, r.minimumGain), l.target >= openTarget || r.target >= openTarget };
+        return GateChannel::result (l, r);
     }
 }
 

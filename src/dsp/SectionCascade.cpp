@@ -1,6 +1,7 @@
 #include "SectionCascade.h"
 
 #include "Float4.h"
+#include "GateChannel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,6 +87,10 @@ namespace
             }
         }
 
+        /** What section 0 takes in once the block has run out: its lanes are
+            not updated, so any finite value does. */
+        [[gnu::always_inline]] Float freshAgain (int t) const noexcept { return fresh (t); }
+
         /** Lane lane of v is the last section's output of sample f. */
         template <int lane>
         [[gnu::always_inline]] void giveOut (int f, Float v) const noexcept { samples[f] = v[lane]; }
@@ -120,6 +125,8 @@ namespace
                 return (Float) (frame - typename Lanes<width>::Pairs {});
             }
         }
+
+        [[gnu::always_inline]] Float freshAgain (int t) const noexcept { return fresh (t); }
 
         template <int lane>
         [[gnu::always_inline]] void giveOut (int f, Float v) const noexcept
@@ -207,7 +214,7 @@ namespace
     constexpr int stepsBetweenSections = width == 4 && channels == 2 ? 1 : 2;
 
     template <int width, int sections, class Samples>
-    [[gnu::always_inline]] inline void run (const CascadeBlock& block, Samples io, int numSamples) noexcept
+    [[gnu::always_inline]] inline void run (const CascadeBlock& block, Samples& io, int numSamples) noexcept
     {
         using Float = typename Lanes<width>::Float;
         using Int = typename Lanes<width>::Int;
@@ -260,7 +267,7 @@ namespace
             // The new sample enters like the output of a section before section 0.
             // Once the block has run out, section 0 takes in its last sample
             // again, as a lane that is not updated.
-            const auto fresh = io.fresh (everyLaneActive || t < numSamples ? t : numSamples - 1);
+            const auto fresh = everyLaneActive || t < numSamples ? io.fresh (t) : io.freshAgain (numSamples - 1);
 
             Float in[registers];
             in[0] = shiftIn<channels> (fresh, out[0], lanesOfARegister);
@@ -369,7 +376,8 @@ namespace
     {
         if (right == nullptr)
         {
-            run<monoWidth, sections> (block, MonoSamples<monoWidth> { left }, numSamples);
+            MonoSamples<monoWidth> samples { left };
+            run<monoWidth, sections> (block, samples, numSamples);
             return;
         }
 
@@ -382,7 +390,8 @@ namespace
         {
             const auto n = std::min (interleavedFrames, numSamples - start);
             interleave (left + start, right + start, frames, n);
-            run<stereoWidth, sections> (block, InterleavedFrames<stereoWidth, sections> { frames }, n);
+            InterleavedFrames<stereoWidth, sections> samples { frames };
+            run<stereoWidth, sections> (block, samples, n);
             deinterleave (frames, left + start, right + start, n);
         }
     }
@@ -405,6 +414,138 @@ namespace
         }
     }
 
+    /** The gate in the cascade's own loop, on each sample just before section
+        0 takes it in (GatePlace::beforeSections) or on each sample as the last
+        section gives it out (afterSections). The gate's recursion and the
+        sections' do not depend on each other, so the core overlaps them:
+        each section waits on its own recursion, about a dozen cycles a step,
+        while the gate's scalar work fills the units the sections leave idle.
+        Samples is where the frames are read and given out; the gate keeps
+        its channels' state in the object, which the loop's stores cannot
+        alias, so it stays in registers. */
+    template <class Samples, GatePlace place, int width>
+    struct BesideGate
+    {
+        using Float = typename Lanes<width>::Float;
+        static constexpr int channels = Samples::channels;
+
+        [[gnu::always_inline]] Float fresh (int t) noexcept
+        {
+            if constexpr (place == GatePlace::afterSections)
+            {
+                return samples.fresh (t);
+            }
+            else if constexpr (channels == 1)
+            {
+                lastFresh = l.next (samples.samples[t]) - Float {};   // in every lane
+                return lastFresh;
+            }
+            else
+            {
+                // The gated frame in every pair of lanes, as the frames' own
+                // 8-byte load would put it there.
+                const Float2 pair { l.next (samples.frames[2 * t]), r.next (samples.frames[2 * t + 1]) };
+                double frame;
+                std::memcpy (&frame, &pair, sizeof frame);
+                lastFresh = (Float) (frame - typename Lanes<width>::Pairs {});
+                return lastFresh;
+            }
+        }
+
+        /** Once the block has run out, section 0's lanes are not updated: the
+            last sample again, without gating it a second time. */
+        [[gnu::always_inline]] Float freshAgain (int t) const noexcept
+        {
+            if constexpr (place == GatePlace::afterSections)
+                return samples.freshAgain (t);
+            else
+                return lastFresh;
+        }
+
+        template <int lane>
+        [[gnu::always_inline]] void giveOut (int f, Float v) noexcept
+        {
+            if constexpr (place == GatePlace::beforeSections)
+            {
+                samples.template giveOut<lane> (f, v);
+            }
+            else if constexpr (channels == 1)
+            {
+                samples.samples[f] = l.next (v[lane]);
+            }
+            else
+            {
+                const Float2 pair { l.next (v[lane]), r.next (v[lane + 1]) };
+                std::memcpy (samples.frames + 2 * f, &pair, sizeof pair);
+            }
+        }
+
+        Samples samples;
+        GateChannel l, r;   ///< r is unused with one channel
+        Float lastFresh {};
+    };
+
+    template <int monoWidth, int stereoWidth, int sections, GatePlace place>
+    [[gnu::always_inline]] inline GateBlockResult runBlockWithGate (const CascadeBlock& block, const GateParameters& gate,
+                                                                     float* left, float* right, int numSamples) noexcept
+    {
+        auto& states = block.states;
+
+        if (right == nullptr)
+        {
+            BesideGate<MonoSamples<monoWidth>, place, monoWidth> io { { left }, GateChannel (gate, states[0]),
+                                                                      GateChannel (gate, states[0]) };
+            run<monoWidth, sections> (block, io, numSamples);
+            io.l.store (states[0]);
+            return io.l.result();
+        }
+
+        float padded[2 + 2 * interleavedFrames];
+        padded[0] = padded[1] = 0.0f;
+        float* frames = padded + 2;
+        BesideGate<InterleavedFrames<stereoWidth, sections>, place, stereoWidth> io { { frames }, GateChannel (gate, states[0]),
+                                                                                      GateChannel (gate, states[1]) };
+
+        for (int start = 0; start < numSamples; start += interleavedFrames)
+        {
+            const auto n = std::min (interleavedFrames, numSamples - start);
+            interleave (left + start, right + start, frames, n);
+            run<stereoWidth, sections> (block, io, n);
+            deinterleave (frames, left + start, right + start, n);
+        }
+
+        io.l.store (states[0]);
+        io.r.store (states[1]);
+        return GateChannel::result (io.l, io.r);
+    }
+
+    template <int monoWidth, int stereoWidth, GatePlace place>
+    [[gnu::always_inline]] inline GateBlockResult runCascadeWithGate (const CascadeBlock& block, int numSections, const GateParameters& gate,
+                                                                       float* left, float* right, int numSamples) noexcept
+    {
+        switch (numSections)
+        {
+            case 1:  return runBlockWithGate<monoWidth, stereoWidth, 1, place> (block, gate, left, right, numSamples);
+            case 2:  return runBlockWithGate<monoWidth, stereoWidth, 2, place> (block, gate, left, right, numSamples);
+            case 3:  return runBlockWithGate<monoWidth, stereoWidth, 3, place> (block, gate, left, right, numSamples);
+            case 4:  return runBlockWithGate<monoWidth, stereoWidth, 4, place> (block, gate, left, right, numSamples);
+            case 5:  return runBlockWithGate<monoWidth, stereoWidth, 5, place> (block, gate, left, right, numSamples);
+            case 6:  return runBlockWithGate<monoWidth, stereoWidth, 6, place> (block, gate, left, right, numSamples);
+            case 7:  return runBlockWithGate<monoWidth, stereoWidth, 7, place> (block, gate, left, right, numSamples);
+            default: return runBlockWithGate<monoWidth, stereoWidth, 8, place> (block, gate, left, right, numSamples);
+        }
+    }
+
+    template <int monoWidth, int stereoWidth>
+    [[gnu::always_inline]] inline GateBlockResult runWithGate (const CascadeBlock& block, int numSections, const GateParameters& gate,
+                                                                GatePlace place, float* left, float* right, int numSamples) noexcept
+    {
+        if (place == GatePlace::beforeSections)
+            return runCascadeWithGate<monoWidth, stereoWidth, GatePlace::beforeSections> (block, numSections, gate, left, right, numSamples);
+
+        return runCascadeWithGate<monoWidth, stereoWidth, GatePlace::afterSections> (block, numSections, gate, left, right, numSamples);
+    }
+
    #if defined (__x86_64__) || defined (__i386__)
     // The wider paths: the same code, compiled again inside functions built for
     // the wider instructions. Everything they call is inlined into them (the
@@ -425,6 +566,20 @@ namespace
     void runOnAvx512 (const CascadeBlock& block, int numSections, float* left, float* right, int numSamples) noexcept
     {
         runCascade<8, 16> (block, numSections, left, right, numSamples);
+    }
+
+    [[gnu::target ("avx2"), gnu::flatten]]
+    GateBlockResult runWithGateOnAvx2 (const CascadeBlock& block, int numSections, const GateParameters& gate, GatePlace place,
+                                       float* left, float* right, int numSamples) noexcept
+    {
+        return runWithGate<8, 8> (block, numSections, gate, place, left, right, numSamples);
+    }
+
+    [[gnu::target ("avx512f"), gnu::flatten]]
+    GateBlockResult runWithGateOnAvx512 (const CascadeBlock& block, int numSections, const GateParameters& gate, GatePlace place,
+                                         float* left, float* right, int numSamples) noexcept
+    {
+        return runWithGate<8, 16> (block, numSections, gate, place, left, right, numSamples);
     }
    #endif
 }
@@ -476,6 +631,36 @@ void SectionCascade::process (float* left, float* right, std::array<ChannelState
     }
 
     runCascade<4, 4> (block, numSections, left, right, numSamples);
+}
+
+GateBlockResult SectionCascade::processWithGate (const GateParameters& gate, GatePlace place, float* left, float* right,
+                                                 std::array<ChannelState, 2>& channels, int numSamples) noexcept
+{
+    const CascadeBlock block { layouts[right != nullptr ? 1 : 0], slots, channels };
+
+    if (numSections > 0 && numSamples > 0)
+    {
+        switch (vectorPath)
+        {
+           #if defined (__x86_64__) || defined (__i386__)
+            case VectorPath::avx512: return runWithGateOnAvx512 (block, numSections, gate, place, left, right, numSamples);
+            case VectorPath::avx2:   return runWithGateOnAvx2 (block, numSections, gate, place, left, right, numSamples);
+           #endif
+            default: break;
+        }
+    }
+
+    // SSE2's sixteen registers cannot hold the sections' lanes and the
+    // gate's state together: there the two run one after the other.
+    if (place == GatePlace::afterSections)
+        process (left, right, channels, numSamples);
+
+    const auto result = processGate (gate, channels, left, right, numSamples, vectorPath);
+
+    if (place == GatePlace::beforeSections)
+        process (left, right, channels, numSamples);
+
+    return result;
 }
 
 } // namespace velorn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChannelState.h"
+#include "Gate.h"
 #include "VectorPath.h"
 
 #include <array>
@@ -28,6 +29,13 @@ struct CascadeLanes
     alignas (64) std::array<std::array<std::int32_t, count>, numFilterSlots> upToSection {};
 };
 
+/** Where the gate runs when it shares the cascade's loop. */
+enum class GatePlace
+{
+    beforeSections,   ///< on each sample before the first section takes it in
+    afterSections     ///< on each sample the last section gives out
+};
+
 /** Runs up to eight biquad sections in series on one or two channels, bit for
     bit as running each section over the block in turn would, but with every
     section and channel in flight at once: lane (k, c) of the registers holds
@@ -48,6 +56,14 @@ public:
     /** Processes a block in place; right is nullptr for mono. The sections'
         states live in the channels' biquadState and are read and written back. */
     void process (float* left, float* right, std::array<ChannelState, 2>& channels, int numSamples) noexcept;
+
+    /** Runs the gate and the sections over a block in one loop, the gate
+        before or after them: the same numbers as processGate() and process()
+        one after the other, in less time, since neither recursion waits on
+        the other. The gate's state lives in the channels' gateEnvelope and
+        gateGain. */
+    GateBlockResult processWithGate (const GateParameters& gate, GatePlace place, float* left, float* right,
+                                     std::array<ChannelState, 2>& channels, int numSamples) noexcept;
 
     /** Takes path, or the widest path the processor supports when it does not
         support that one. Not while a block is processed. */
