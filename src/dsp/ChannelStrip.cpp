@@ -406,12 +406,12 @@ void ChannelStrip::process (float* left, float* right, int numSamples) noexcept
 
     // Each module runs over the whole block in turn, in its own loop, except
     // a gate next to the EQ: the EQ's sections wait on their recursions and
-    // leave the core's units idle for the gate's scalar work, so on the wider
-    // paths the two share one loop. One loop advancing all three modules, each
-    // trailing the one before it, measured slower: the compressor keeps the
-    // units as busy as the gate, and on SSE2 the modules' states do not fit the
-    // sixteen vector registers together. Within each module, what does not
-    // depend on its recursion runs four samples at a time, ahead of it.
+    // leave the core's units idle for the gate's scalar work, so on the
+    // AVX-512 path the two share one loop. The compressor in the EQ's loop
+    // measured no faster after the EQ and slower before it, and one loop for
+    // all three modules (an earlier round) slower still. Within each module,
+    // what does not depend on its recursion runs four samples at a time,
+    // ahead of it.
     for (int i = 0; i < moduleChainLength; ++i)
     {
         const auto module = moduleChain[(size_t) i];

@@ -568,13 +568,6 @@ namespace
         runCascade<8, 16> (block, numSections, left, right, numSamples);
     }
 
-    [[gnu::target ("avx2"), gnu::flatten]]
-    GateBlockResult runWithGateOnAvx2 (const CascadeBlock& block, int numSections, const GateParameters& gate, GatePlace place,
-                                       float* left, float* right, int numSamples) noexcept
-    {
-        return runWithGate<8, 8> (block, numSections, gate, place, left, right, numSamples);
-    }
-
     [[gnu::target ("avx512f"), gnu::flatten]]
     GateBlockResult runWithGateOnAvx512 (const CascadeBlock& block, int numSections, const GateParameters& gate, GatePlace place,
                                          float* left, float* right, int numSamples) noexcept
@@ -638,20 +631,15 @@ GateBlockResult SectionCascade::processWithGate (const GateParameters& gate, Gat
 {
     const CascadeBlock block { layouts[right != nullptr ? 1 : 0], slots, channels };
 
-    if (numSections > 0 && numSamples > 0)
-    {
-        switch (vectorPath)
-        {
-           #if defined (__x86_64__) || defined (__i386__)
-            case VectorPath::avx512: return runWithGateOnAvx512 (block, numSections, gate, place, left, right, numSamples);
-            case VectorPath::avx2:   return runWithGateOnAvx2 (block, numSections, gate, place, left, right, numSamples);
-           #endif
-            default: break;
-        }
-    }
+   #if defined (__x86_64__) || defined (__i386__)
+    if (vectorPath == VectorPath::avx512 && numSections > 0 && numSamples > 0)
+        return runWithGateOnAvx512 (block, numSections, gate, place, left, right, numSamples);
+   #endif
 
-    // SSE2's sixteen registers cannot hold the sections' lanes and the
-    // gate's state together: there the two run one after the other.
+    // With sixteen vector registers (AVX2, SSE2) the sections' coefficients
+    // and states and the gate's together do not fit: on AVX2 the shared loop
+    // measured slower than the two loops one after the other, so there, and
+    // on SSE2, they keep their own loops. AVX-512 has thirty-two.
     if (place == GatePlace::afterSections)
         process (left, right, channels, numSamples);
 

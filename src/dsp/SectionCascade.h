@@ -57,11 +57,11 @@ public:
         states live in the channels' biquadState and are read and written back. */
     void process (float* left, float* right, std::array<ChannelState, 2>& channels, int numSamples) noexcept;
 
-    /** Runs the gate and the sections over a block in one loop, the gate
-        before or after them: the same numbers as processGate() and process()
-        one after the other, in less time, since neither recursion waits on
-        the other. The gate's state lives in the channels' gateEnvelope and
-        gateGain. */
+    /** Runs the gate and the sections over a block, the gate before or after
+        them: the same numbers as processGate() and process() one after the
+        other. On the AVX-512 path both run in one loop, in less time, since
+        neither recursion waits on the other. The gate's state lives in the
+        channels' gateEnvelope and gateGain. */
     GateBlockResult processWithGate (const GateParameters& gate, GatePlace place, float* left, float* right,
                                      std::array<ChannelState, 2>& channels, int numSamples) noexcept;
 
