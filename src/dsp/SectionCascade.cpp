@@ -577,13 +577,39 @@ namespace
    #endif
 }
 
+bool SectionCascade::isConfiguredAs (const int* activeSlots, int count,
+                                     const std::array<BiquadCoefficients, numFilterSlots>& coefficients) const noexcept
+{
+    if (! configured || count != numSections)
+        return false;
+
+    for (int k = 0; k < count; ++k)
+    {
+        const auto& c = coefficients[(size_t) activeSlots[k]];
+
+        if (activeSlots[k] != slots[(size_t) k] || std::memcmp (&c, &sectionCoefficients[(size_t) k], sizeof c) != 0)
+            return false;
+    }
+
+    return true;
+}
+
 void SectionCascade::configure (const int* activeSlots, int count,
                                 const std::array<BiquadCoefficients, numFilterSlots>& coefficients) noexcept
 {
+    // Most changes of settings leave the EQ as it is (a threshold, a gain
+    // outside it): its lanes then stay as they are laid out.
+    if (isConfiguredAs (activeSlots, count, coefficients))
+        return;
+
+    configured = true;
     numSections = count;
 
     for (int k = 0; k < count; ++k)
+    {
         slots[(size_t) k] = activeSlots[k];
+        sectionCoefficients[(size_t) k] = coefficients[(size_t) activeSlots[k]];
+    }
 
     for (int channels = 1; channels <= 2; ++channels)
     {

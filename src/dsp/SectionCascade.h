@@ -71,8 +71,14 @@ public:
     VectorPath getVectorPath() const noexcept { return vectorPath; }
 
 private:
+    /** Whether configure (activeSlots, count, coefficients) would lay out the lanes as they are. */
+    bool isConfiguredAs (const int* activeSlots, int count,
+                         const std::array<BiquadCoefficients, numFilterSlots>& coefficients) const noexcept;
+
     std::array<int, maxSections> slots {};
+    std::array<BiquadCoefficients, maxSections> sectionCoefficients {};   ///< the configured sections', in order
     int numSections = 0;
+    bool configured = false;
     std::array<CascadeLanes, 2> layouts;   ///< for one and for two channels
     VectorPath vectorPath = defaultVectorPath();
 };
