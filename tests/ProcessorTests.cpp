@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 using namespace velorn::test;
@@ -232,6 +233,48 @@ TEST (Processor, RecordThatDoesNotVerifyIsIgnored)
         EXPECT_FALSE (strip.applyIfChanged (good, checksums));   // unchanged checksum: nothing to apply
         EXPECT_EQ (strip.getActiveSettings().outputGain, good.outputGain);
     }
+}
+
+TEST (Processor, ChecksumIsFnv1aWhateverFieldsChangeBetweenRecords)
+{
+    // 32-bit FNV-1a over the bytes before the checksum, from its definition.
+    const auto fnv1a = [] (const velorn::KernelSettings& r)
+    {
+        std::array<unsigned char, sizeof (r)> bytes;
+        std::memcpy (bytes.data(), &r, sizeof (r));
+        std::uint32_t hash = 2166136261u;
+
+        for (std::size_t i = 0; i < offsetof (velorn::KernelSettings, settingsChecksum); ++i)
+            hash = (hash ^ bytes[i]) * 16777619u;
+
+        return hash;
+    };
+
+    // The builder hashes each record from its first changed field on; every
+    // checksum must still be the whole record's.
+    velorn::KernelSettingsBuilder builder;
+    velorn::SettingValues v;
+    const auto expectChecksum = [&] (const char* change)
+    {
+        SCOPED_TRACE (change);
+        const auto r = builder.build (v, 48000.0);
+        EXPECT_EQ (r.settingsChecksum, fnv1a (r));
+        EXPECT_EQ (builder.getChecksums().lookUp (r), r.settingsChecksum);
+    };
+
+    expectChecksum ("the first record");
+    expectChecksum ("the same record again");
+    v.bypass = 1.0f;
+    expectChecksum ("the second field");
+    v.compThreshold = -30.0f;
+    expectChecksum ("a field in the middle");
+    v.highFreq = 9000.0f;
+    expectChecksum ("the last section's coefficients");
+    v.bypass = 0.0f;
+    v.highGain = 4.0f;
+    expectChecksum ("the second field and the last section");
+    v = velorn::SettingValues {};
+    expectChecksum ("back to the first record");
 }
 
 TEST (Processor, PrepareResetsTheSignalPath)

@@ -83,7 +83,8 @@ std::uint32_t computeSettingsChecksum (const KernelSettings& settings) noexcept;
 /** The checksum of the last record it hashed, kept with that record's bytes.
     A block verifies a byte-for-byte copy of the record it has just built:
     comparing 272 bytes is far cheaper than the hash's chain of one multiply
-    per byte, and gives the same answer. Any other record is hashed in full. */
+    per byte, and gives the same answer. Any other record is hashed in full.
+    The next record it hashes is hashed from its first changed field on. */
 class SettingsChecksumCache
 {
 public:
@@ -96,8 +97,12 @@ public:
 
 private:
     static constexpr auto hashedBytes = offsetof (KernelSettings, settingsChecksum);
+    static constexpr std::size_t fieldBytes = 4;
+    static constexpr auto numFields = hashedBytes / fieldBytes;
+    static_assert (hashedBytes % fieldBytes == 0);
 
     std::array<unsigned char, hashedBytes> bytes {};
+    std::array<std::uint32_t, numFields> hashBefore {};   ///< the hash of the bytes before each field
     std::uint32_t checksum = 0;
     bool holdsARecord = false;
 };
