@@ -250,6 +250,39 @@ TEST (Processor, ChecksumIsFnv1aWhateverFieldsChangeBetweenRecords)
         return hash;
     };
 
+    // Records that change a few fields at a time, at the start, among the
+    // settings or in the filter coefficients, and often change back, so the
+    // cache hashes them in every way it knows: from a changed field on, and
+    // across unchanged coefficients in one step.
+    {
+        velorn::SettingsChecksumCache cache;
+        auto record = velorn::makeNeutralSettings();
+        std::array<std::uint32_t, sizeof (record) / 4> words;
+        std::memcpy (words.data(), &record, sizeof (record));
+        const auto saved = words;
+        constexpr auto coefficientWords = offsetof (velorn::KernelSettings, coefficients) / 4;
+        constexpr auto hashedWords = offsetof (velorn::KernelSettings, settingsChecksum) / 4;
+        std::uint32_t random = 12345u;
+        const auto next = [&random] { random = random * 1664525u + 1013904223u; return random >> 8; };
+
+        for (int i = 0; i < 4000; ++i)
+        {
+            const auto kind = next() % 10;
+
+            if (kind < 3)
+                words[next() % coefficientWords] ^= 1u << (next() % 32);              // a setting
+            else if (kind < 4)
+                words[coefficientWords + next() % (hashedWords - coefficientWords)] ^= next();   // a coefficient
+            else if (kind < 5)
+                words = saved;                                                        // back to the start
+            else if (kind < 8)
+                words[5 + next() % 2] ^= 1;                                           // one of two switches, back and forth
+
+            std::memcpy (&record, words.data(), sizeof (record));
+            ASSERT_EQ (cache.compute (record), fnv1a (record)) << "record " << i;
+        }
+    }
+
     // The builder hashes each record from its first changed field on; every
     // checksum must still be the whole record's.
     velorn::KernelSettingsBuilder builder;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -84,10 +85,13 @@ std::uint32_t computeSettingsChecksum (const KernelSettings& settings) noexcept;
     A block verifies a byte-for-byte copy of the record it has just built:
     comparing 272 bytes is far cheaper than the hash's chain of one multiply
     per byte, and gives the same answer. Any other record is hashed in full.
-    The next record it hashes is hashed from its first changed field on. */
+    The next record it hashes is hashed from its first changed field on, and
+    across the filter coefficients in one step when they are unchanged. */
 class SettingsChecksumCache
 {
 public:
+    SettingsChecksumCache() noexcept;
+
     /** Hashes the record and remembers it. */
     std::uint32_t compute (const KernelSettings& record) noexcept;
 
@@ -101,8 +105,16 @@ private:
     static constexpr auto numFields = hashedBytes / fieldBytes;
     static_assert (hashedBytes % fieldBytes == 0);
 
+    /** The filter coefficients: the last fields hashed. */
+    static constexpr auto tailBegin = offsetof (KernelSettings, coefficients);
+    static constexpr auto tailField = tailBegin / fieldBytes;
+    static const std::uint32_t tailPower;   ///< FNV's prime to the power of the coefficients' byte count
+
     std::array<unsigned char, hashedBytes> bytes {};
     std::array<std::uint32_t, numFields> hashBefore {};   ///< the hash of the bytes before each field
+    std::size_t knownHashes = 1;                          ///< how many of hashBefore hold the last record's
+    std::array<std::uint32_t, 256> tailTerms {};          ///< by the low byte of the hash before the coefficients
+    std::bitset<256> knownTailTerms;                      ///< which tailTerms hold the last record's coefficients'
     std::uint32_t checksum = 0;
     bool holdsARecord = false;
 };
