@@ -1,23 +1,31 @@
 #pragma once
 
+#include "core/ParameterIds.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <cstddef>
+#include <string_view>
 
 namespace velorn
 {
 
-/** The settings a preset holds, in host order: every setting except "bypass"
-    (a preset never switches the strip out) and the analyser flag. */
-inline constexpr std::array<const char*, 45> presetParameterIds {
-    "inputGain", "phase", "moduleOrder", "filtersOn", "highPassOn", "lowPassOn", "highPass", "lowPass",
-    "gateOn", "gateThreshold", "gateRange", "gateAttack", "gateRelease",
-    "eqOn", "lowOn", "lowMidOn", "mid1On", "mid2On", "highMidOn", "highOn",
-    "lowFreq", "lowGain", "lowMidFreq", "lowMidGain", "lowMidQ", "mid1Freq", "mid1Gain", "mid1Q",
-    "mid2Freq", "mid2Gain", "mid2Q", "highMidFreq", "highMidGain", "highMidQ", "highFreq", "highGain",
-    "compressorOn", "compThreshold", "compRatio", "compAttack", "compRelease", "compMakeup", "compAutoGain",
-    "eqPost", "outputGain"
-};
+/** The settings a preset holds, in host order: every setting except the last
+    two, "bypass" (a preset never switches the strip out) and the analyser flag. */
+inline constexpr auto presetParameterIds = []
+{
+    std::array<const char*, settingParameterIds.size() - 2> ids {};
+
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = settingParameterIds[i];
+
+    return ids;
+}();
+
+static_assert (std::string_view (settingParameterIds[presetParameterIds.size()]) == "bypass"
+                   && std::string_view (settingParameterIds[presetParameterIds.size() + 1]) == "dspAnalyserActive",
+               "a preset holds every setting but bypass and the analyser flag");
 
 /** Index of a preset parameter in presetParameterIds, or -1. */
 int presetParameterIndex (juce::StringRef id) noexcept;
