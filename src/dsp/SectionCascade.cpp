@@ -174,6 +174,53 @@ namespace
         }
     }
 
+    /** Two channels run in pieces of interleaved frames: each piece is
+        interleaved into frames (with two zeros before it), run, and put
+        back. Running a block in pieces gives the same numbers as running it
+        whole. */
+    class FramePieces
+    {
+    public:
+        FramePieces() noexcept { padded[0] = padded[1] = 0.0f; }
+
+        float* frames() noexcept { return padded + 2; }
+
+        /** Calls runPiece (n) for each piece of n frames, in order. */
+        template <class RunPiece>
+        [[gnu::always_inline]] void run (float* left, float* right, int numSamples, RunPiece&& runPiece) noexcept
+        {
+            for (int start = 0; start < numSamples; start += interleavedFrames)
+            {
+                const auto n = std::min (interleavedFrames, numSamples - start);
+                interleave (left + start, right + start, frames(), n);
+                runPiece (n);
+                deinterleave (frames(), left + start, right + start, n);
+            }
+        }
+
+    private:
+        float padded[2 + 2 * interleavedFrames];
+    };
+
+    /** Calls body with numSections (1 to 8) as a constant: one loop per
+        section count, so the lanes that hold the last section's output are
+        known when the loop is compiled. */
+    template <class Body>
+    [[gnu::always_inline]] inline decltype (auto) withSectionCount (int numSections, Body&& body) noexcept
+    {
+        switch (numSections)
+        {
+            case 1:  return body (std::integral_constant<int, 1> {});
+            case 2:  return body (std::integral_constant<int, 2> {});
+            case 3:  return body (std::integral_constant<int, 3> {});
+            case 4:  return body (std::integral_constant<int, 4> {});
+            case 5:  return body (std::integral_constant<int, 5> {});
+            case 6:  return body (std::integral_constant<int, 6> {});
+            case 7:  return body (std::integral_constant<int, 7> {});
+            default: return body (std::integral_constant<int, 8> {});
+        }
+    }
+
     /** Inputs of every lane for a step: each section takes the output of
         the section before it for the same sample (from the step a lag
         earlier), section 0 the new sample, from the top lanes of the
@@ -381,38 +428,25 @@ namespace
             return;
         }
 
-        // Running a block in pieces gives the same numbers as running it whole.
-        float padded[2 + 2 * interleavedFrames];
-        padded[0] = padded[1] = 0.0f;
-        float* frames = padded + 2;
-
-        for (int start = 0; start < numSamples; start += interleavedFrames)
+        FramePieces pieces;
+        pieces.run (left, right, numSamples, [&] (int n) __attribute__ ((always_inline))
         {
-            const auto n = std::min (interleavedFrames, numSamples - start);
-            interleave (left + start, right + start, frames, n);
-            InterleavedFrames<stereoWidth, sections> samples { frames };
+            InterleavedFrames<stereoWidth, sections> samples { pieces.frames() };
             run<stereoWidth, sections> (block, samples, n);
-            deinterleave (frames, left + start, right + start, n);
-        }
+        });
     }
 
     template <int monoWidth, int stereoWidth>
     [[gnu::always_inline]] inline void runCascade (const CascadeBlock& block, int numSections, float* left, float* right, int numSamples) noexcept
     {
-        // One loop per section count, so the lanes that hold the last section's
-        // output are known when the loop is compiled.
-        switch (numSections)
+        withSectionCount (numSections, [&] (auto sections) __attribute__ ((always_inline))
         {
-            case 1:  runBlock<monoWidth, stereoWidth, 1> (block, left, right, numSamples); break;
-            case 2:  runBlock<monoWidth, stereoWidth, 2> (block, left, right, numSamples); break;
-            case 3:  runBlock<monoWidth, stereoWidth, 3> (block, left, right, numSamples); break;
-            case 4:  runBlock<monoWidth, stereoWidth, 4> (block, left, right, numSamples); break;
-            case 5:  runBlock<monoWidth, stereoWidth, 5> (block, left, right, numSamples); break;
-            case 6:  runBlock<monoWidth, stereoWidth, 6> (block, left, right, numSamples); break;
-            case 7:  runBlock<monoWidth, stereoWidth, 7> (block, left, right, numSamples); break;
-            default: runBlock<monoWidth, stereoWidth, 8> (block, left, right, numSamples); break;
-        }
+            runBlock<monoWidth, stereoWidth, decltype (sections)::value> (block, left, right, numSamples);
+        });
     }
+
+    /** What BesideGate holds for the second channel when there is one channel. */
+    struct NoSecondChannel {};
 
     /** The gate in the cascade's own loop, on each sample just before section
         0 takes it in (GatePlace::beforeSections) or on each sample as the last
@@ -481,7 +515,8 @@ namespace
         }
 
         Samples samples;
-        GateChannel l, r;   ///< r is unused with one channel
+        GateChannel l;
+        std::conditional_t<channels == 2, GateChannel, NoSecondChannel> r;
         Float lastFresh {};
     };
 
@@ -493,26 +528,19 @@ namespace
 
         if (right == nullptr)
         {
-            BesideGate<MonoSamples<monoWidth>, place, monoWidth> io { { left }, GateChannel (gate, states[0]),
-                                                                      GateChannel (gate, states[0]) };
+            BesideGate<MonoSamples<monoWidth>, place, monoWidth> io { { left }, GateChannel (gate, states[0]), {} };
             run<monoWidth, sections> (block, io, numSamples);
             io.l.store (states[0]);
             return io.l.result();
         }
 
-        float padded[2 + 2 * interleavedFrames];
-        padded[0] = padded[1] = 0.0f;
-        float* frames = padded + 2;
-        BesideGate<InterleavedFrames<stereoWidth, sections>, place, stereoWidth> io { { frames }, GateChannel (gate, states[0]),
+        FramePieces pieces;
+        BesideGate<InterleavedFrames<stereoWidth, sections>, place, stereoWidth> io { { pieces.frames() }, GateChannel (gate, states[0]),
                                                                                       GateChannel (gate, states[1]) };
-
-        for (int start = 0; start < numSamples; start += interleavedFrames)
+        pieces.run (left, right, numSamples, [&] (int n) __attribute__ ((always_inline))
         {
-            const auto n = std::min (interleavedFrames, numSamples - start);
-            interleave (left + start, right + start, frames, n);
             run<stereoWidth, sections> (block, io, n);
-            deinterleave (frames, left + start, right + start, n);
-        }
+        });
 
         io.l.store (states[0]);
         io.r.store (states[1]);
@@ -523,17 +551,10 @@ namespace
     [[gnu::always_inline]] inline GateBlockResult runCascadeWithGate (const CascadeBlock& block, int numSections, const GateParameters& gate,
                                                                        float* left, float* right, int numSamples) noexcept
     {
-        switch (numSections)
+        return withSectionCount (numSections, [&] (auto sections) __attribute__ ((always_inline))
         {
-            case 1:  return runBlockWithGate<monoWidth, stereoWidth, 1, place> (block, gate, left, right, numSamples);
-            case 2:  return runBlockWithGate<monoWidth, stereoWidth, 2, place> (block, gate, left, right, numSamples);
-            case 3:  return runBlockWithGate<monoWidth, stereoWidth, 3, place> (block, gate, left, right, numSamples);
-            case 4:  return runBlockWithGate<monoWidth, stereoWidth, 4, place> (block, gate, left, right, numSamples);
-            case 5:  return runBlockWithGate<monoWidth, stereoWidth, 5, place> (block, gate, left, right, numSamples);
-            case 6:  return runBlockWithGate<monoWidth, stereoWidth, 6, place> (block, gate, left, right, numSamples);
-            case 7:  return runBlockWithGate<monoWidth, stereoWidth, 7, place> (block, gate, left, right, numSamples);
-            default: return runBlockWithGate<monoWidth, stereoWidth, 8, place> (block, gate, left, right, numSamples);
-        }
+            return runBlockWithGate<monoWidth, stereoWidth, decltype (sections)::value, place> (block, gate, left, right, numSamples);
+        });
     }
 
     template <int monoWidth, int stereoWidth>
