@@ -54,8 +54,9 @@ namespace
     }
 
     /** The key input: unused (the defaults), both modules' detectors through
-        both key filters, or that and the key input connected and heard. */
-    enum class Key { unused, filtered, external };
+        both key filters, or that and the key input connected and heard; or
+        only the compressor's key high-pass, the commonest key setting. */
+    enum class Key { unused, filtered, external, compressorHighPass };
 
     void processBlocks (benchmark::State& state, Setting setting, int channels, bool changeEveryBlock, int moduleOrder = 0,
                         Key key = Key::unused)
@@ -75,7 +76,11 @@ namespace
         configure (processor, setting);
         setParameter (processor, "moduleOrder", (float) moduleOrder);
 
-        if (key != Key::unused)
+        if (key == Key::compressorHighPass)
+        {
+            setParameter (processor, "compKeyHighPass", 120.0f);
+        }
+        else if (key != Key::unused)
         {
             for (const auto* module : { "gate", "comp" })
             {
@@ -161,6 +166,7 @@ BENCHMARK_CAPTURE (processBlocks, MonoAllOn, Setting::allOn, 1, false);
 BENCHMARK_CAPTURE (processBlocks, StereoAllOnChangeEveryBlock, Setting::allOn, 2, true);
 BENCHMARK_CAPTURE (processBlocks, StereoAllOnKeyFilters, Setting::allOn, 2, false, 0, Key::filtered);
 BENCHMARK_CAPTURE (processBlocks, StereoAllOnExternalKey, Setting::allOn, 2, false, 0, Key::external);
+BENCHMARK_CAPTURE (processBlocks, StereoAllOnCompressorKeyHighPass, Setting::allOn, 2, false, 0, Key::compressorHighPass);
 BENCHMARK_CAPTURE (processBlocks, StereoGateKeyFilters, Setting::gate, 2, false, 0, Key::filtered);
 BENCHMARK_CAPTURE (processBlocks, StereoCompressorKeyFilters, Setting::compressor, 2, false, 0, Key::filtered);
 

@@ -283,77 +283,50 @@ void ChannelStrip::processKeyedChunk (float* left, float* right, const float* ke
         runInputStage (right, 1, numSamples);
 
     const auto listen = keySettings.listen;
-    float* gateDetectorRight = right != nullptr ? gateDetector[1].data() : nullptr;
-    float* compDetectorRight = right != nullptr ? compDetector[1].data() : nullptr;
+    const KeySources sources { left, right, keyLeft, keyRight };
 
-    // Every slot in its order, so that a key can be listened to at its
-    // module's place even while the module is off.
+    // The modules run in their order, and a module whose key is listened to
+    // runs its key's part even while it is off, so that the key is heard at
+    // its module's place. A module whose detector hears its own input, and
+    // is not listened to, runs as it does without a key: a compressor with a
+    // key filter leaves the gate next to the EQ in the EQ's loop.
+    const auto gatePlain = isInChain (gate) && ! keySettings.gate.changesDetector() && listen != KeyListen::gate;
+    const auto compressorPlain = isInChain (compressor) && ! keySettings.compressor.changesDetector()
+                                 && listen != KeyListen::compressor;
+    std::array<int, 3> acting {};
+    int numActing = 0;
+
     for (const auto slot : moduleSlots)
+        if (isInChain (slot) || (slot == gate && listen == KeyListen::gate) || (slot == compressor && listen == KeyListen::compressor))
+            acting[(size_t) numActing++] = slot;
+
+    for (int i = 0; i < numActing; ++i)
     {
-        if (slot == gate)
+        const auto slot = acting[(size_t) i];
+        const auto next = i + 1 < numActing ? acting[(size_t) i + 1] : (int) empty;
+
+        if (gatePlain && ((slot == gate && next == eq) || (slot == eq && next == gate)))
         {
-            const auto running = isInChain (gate);
-            const auto listening = listen == KeyListen::gate;
-
-            if (! running && ! listening)
-                continue;
-
-            const KeySources sources { left, right, keyLeft, keyRight };
-
-            if (running)
-            {
-                // The gate runs the key's filters beside its own recursion.
-                const auto input = findDetectorInput (keySettings.gate, sources, gateDetector[0].data(), gateDetectorRight, numSamples);
-                const auto result = processGate (gateParameters(), channelState, left, right, keySettings.gate, gateKeyState, input,
-                                                 gateDetector[0].data(), gateDetectorRight, numSamples, getVectorPath());
-                blockMinGateGain = std::min (blockMinGateGain, result.minimumGain);
-                gateOpenState = result.openAtEnd ? 1 : 0;
-            }
+            runGateBesideEq (left, right, slot == gate ? GatePlace::beforeSections : GatePlace::afterSections, numSamples);
+            ++i;
+        }
+        else if (slot == gate)
+        {
+            if (gatePlain)
+                runGate (left, right, numSamples);
             else
-            {
-                makeDetectorSignal (keySettings.gate, gateKeyState, sources, gateDetector[0].data(), gateDetectorRight, numSamples);
-            }
-
-            if (keySettings.gate.external)
-            {
-                gateKeyPeak = peakOf (gateDetector[0].data(), numSamples, gateKeyPeak);
-
-                if (gateDetectorRight != nullptr)
-                    gateKeyPeak = peakOf (gateDetectorRight, numSamples, gateKeyPeak);
-            }
+                runKeyedGate (left, right, sources, numSamples);
         }
         else if (slot == eq)
         {
-            if (isInChain (eq))
-                eqSections.process (left, right, channelState, numSamples);
+            eqSections.process (left, right, channelState, numSamples);
         }
         else if (slot == compressor)
         {
-            const auto running = isInChain (compressor);
-            const auto listening = listen == KeyListen::compressor;
-
-            if (! running && ! listening)
-                continue;
-
-            const KeySources sources { left, right, keyLeft, keyRight };
-
-            if (running)
-            {
-                const auto input = findDetectorInput (keySettings.compressor, sources, compDetector[0].data(), compDetectorRight,
-                                                      numSamples);
-                const CompressorParameters parameters { activeSettings.compThresholdDb, activeSettings.compRatio,
-                                                        activeSettings.compAttackCoef, activeSettings.compReleaseCoef,
-                                                        activeSettings.makeupGain };
-                blockMinCompGain = std::min (blockMinCompGain,
-                                             processCompressor (parameters, compressorState, left, right, keySettings.compressor,
-                                                                compKeyState, input, compDetector[0].data(), compDetectorRight, numSamples,
-                                                                getVectorPath()));
-            }
+            if (compressorPlain)
+                runCompressor (left, right, numSamples);
             else
-            {
-                makeDetectorSignal (keySettings.compressor, compKeyState, sources, compDetector[0].data(), compDetectorRight,
-                                    numSamples);
-            }
+                runKeyedCompressor (left, right, sources, numSamples);
         }
     }
 
@@ -378,6 +351,51 @@ void ChannelStrip::processKeyedChunk (float* left, float* right, const float* ke
 
     if (right != nullptr)
         runOutputStage (right, 1, numSamples);
+}
+
+void ChannelStrip::runKeyedGate (float* left, float* right, const KeySources& sources, int numSamples) noexcept
+{
+    float* detectorRight = right != nullptr ? gateDetector[1].data() : nullptr;
+
+    if (isInChain (gate))
+    {
+        // The gate runs the key's filters beside its own recursion.
+        const auto input = findDetectorInput (keySettings.gate, sources, gateDetector[0].data(), detectorRight, numSamples);
+        const auto result = processGate (gateParameters(), channelState, left, right, keySettings.gate, gateKeyState, input,
+                                         gateDetector[0].data(), detectorRight, numSamples, getVectorPath());
+        blockMinGateGain = std::min (blockMinGateGain, result.minimumGain);
+        gateOpenState = result.openAtEnd ? 1 : 0;
+    }
+    else
+    {
+        makeDetectorSignal (keySettings.gate, gateKeyState, sources, gateDetector[0].data(), detectorRight, numSamples);
+    }
+
+    if (keySettings.gate.external)
+    {
+        gateKeyPeak = peakOf (gateDetector[0].data(), numSamples, gateKeyPeak);
+
+        if (detectorRight != nullptr)
+            gateKeyPeak = peakOf (detectorRight, numSamples, gateKeyPeak);
+    }
+}
+
+void ChannelStrip::runKeyedCompressor (float* left, float* right, const KeySources& sources, int numSamples) noexcept
+{
+    float* detectorRight = right != nullptr ? compDetector[1].data() : nullptr;
+
+    if (isInChain (compressor))
+    {
+        const auto input = findDetectorInput (keySettings.compressor, sources, compDetector[0].data(), detectorRight, numSamples);
+        blockMinCompGain = std::min (blockMinCompGain,
+                                     processCompressor (compressorParameters(), compressorState, left, right, keySettings.compressor,
+                                                        compKeyState, input, compDetector[0].data(), detectorRight, numSamples,
+                                                        getVectorPath()));
+    }
+    else
+    {
+        makeDetectorSignal (keySettings.compressor, compKeyState, sources, compDetector[0].data(), detectorRight, numSamples);
+    }
 }
 
 void ChannelStrip::process (float* left, float* right, int numSamples) noexcept
@@ -505,12 +523,16 @@ void ChannelStrip::runGateBesideEq (float* left, float* right, GatePlace place, 
     gateOpenState = result.openAtEnd ? 1 : 0;
 }
 
+CompressorParameters ChannelStrip::compressorParameters() const noexcept
+{
+    return { activeSettings.compThresholdDb, activeSettings.compRatio, activeSettings.compAttackCoef, activeSettings.compReleaseCoef,
+             activeSettings.makeupGain };
+}
+
 void ChannelStrip::runCompressor (float* left, float* right, int numSamples) noexcept
 {
-    const CompressorParameters comp { activeSettings.compThresholdDb, activeSettings.compRatio,
-                                      activeSettings.compAttackCoef, activeSettings.compReleaseCoef,
-                                      activeSettings.makeupGain };
-    blockMinCompGain = std::min (blockMinCompGain, processCompressor (comp, compressorState, left, right, numSamples, getVectorPath()));
+    blockMinCompGain = std::min (blockMinCompGain,
+                                 processCompressor (compressorParameters(), compressorState, left, right, numSamples, getVectorPath()));
 }
 
 void ChannelStrip::resetNonFiniteStates() noexcept

@@ -87,7 +87,12 @@ private:
     void runGate (float* left, float* right, int numSamples) noexcept;
     /** The gate and the EQ in one loop, the gate at place. */
     void runGateBesideEq (float* left, float* right, GatePlace place, int numSamples) noexcept;
+    CompressorParameters compressorParameters() const noexcept;
     void runCompressor (float* left, float* right, int numSamples) noexcept;
+    /** A module whose detector hears a key, or whose key is listened to
+        (then also while the module is off). */
+    void runKeyedGate (float* left, float* right, const KeySources& sources, int numSamples) noexcept;
+    void runKeyedCompressor (float* left, float* right, const KeySources& sources, int numSamples) noexcept;
     void resetNonFiniteStates() noexcept;
     void processKeyed (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept;
     void processKeyedChunk (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept;
