@@ -152,3 +152,54 @@ TEST_F (EditorTest, AutomatedSwitchesSwitchNothingElseOn)
     EXPECT_TRUE (counter.begins.empty());
     EXPECT_TRUE (inspect().button ("compAutoGainSwitch").getToggleState());
 }
+
+TEST_F (EditorTest, APresetOrABWithASwitchOnAndItsSectionOffLoadsAsItIs)
+{
+    // A preset saved with a section switched off and one of its switches on
+    // (the EQ off for a comparison, a band still on). Its gestures switch the
+    // switches on with the window open, and must not switch their sections on.
+    const std::array<std::pair<const char*, const char*>, 3> sectionAndSwitch {
+        { { "eqOn", "mid1On" }, { "filtersOn", "highPassOn" }, { "compressorOn", "compAutoGain" } }
+    };
+
+    for (const auto& [section, ownSwitch] : sectionAndSwitch)
+    {
+        setParameter (processor, section, 0.0f);
+        setParameter (processor, ownSwitch, 0.0f);
+    }
+
+    openEditor();
+    runMessageLoop();
+    auto values = velorn::capturePresetValues (processor.parameters);
+
+    for (const auto& [section, ownSwitch] : sectionAndSwitch)
+        values.set (ownSwitch, 1.0f);
+
+    const auto expectAsSaved = [&] (const char* route)
+    {
+        for (const auto& [section, ownSwitch] : sectionAndSwitch)
+        {
+            EXPECT_EQ (getParameter (processor, section), 0.0f) << route << ": " << section;
+            EXPECT_EQ (getParameter (processor, ownSwitch), 1.0f) << route << ": " << ownSwitch;
+            EXPECT_EQ (inspect().button (juce::String (ownSwitch) + "Switch").getToggleState(), true) << route;
+        }
+
+        EXPECT_FALSE (processor.presets.isModified()) << route;
+    };
+
+    processor.presets.loadPreset ({ "Sections off", "Tests", values });
+    runMessageLoop();
+    expectAsSaved ("a preset");
+
+    // B starts as a copy of A; with its switches off, going back to A
+    // switches them on again.
+    processor.presets.selectSlot (velorn::PresetSession::slotB);
+
+    for (const auto& [section, ownSwitch] : sectionAndSwitch)
+        setParameter (processor, ownSwitch, 0.0f);
+
+    runMessageLoop();
+    processor.presets.selectSlot (velorn::PresetSession::slotA);
+    runMessageLoop();
+    expectAsSaved ("A | B");
+}

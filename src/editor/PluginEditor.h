@@ -199,8 +199,11 @@ private:
 
     /** Lets the switch callbacks act on a user's click only. */
     SwitchClickWatcher switchClicks { audioProcessor.parameters,
-                                      { "lowOn", "lowMidOn", "mid1On", "mid2On", "highMidOn", "highOn",
-                                        "compAutoGain", "highPassOn", "lowPassOn" } };
+                                      { { "lowOn", &lowOnSwitch }, { "lowMidOn", &lowMidOnSwitch },
+                                        { "mid1On", &mid1OnSwitch }, { "mid2On", &mid2OnSwitch },
+                                        { "highMidOn", &highMidOnSwitch }, { "highOn", &highOnSwitch },
+                                        { "compAutoGain", &compAutoGainSwitch }, { "highPassOn", &highPassOnSwitch },
+                                        { "lowPassOn", &lowPassOnSwitch } } };
 
     /** Plain values the timer and the painting read, resolved once. */
     const std::atomic<float>* moduleOrderValue = audioProcessor.parameters.getRawParameterValue ("moduleOrder");

@@ -1,13 +1,13 @@
 #include "SwitchClickWatcher.h"
 
 SwitchClickWatcher::SwitchClickWatcher (juce::AudioProcessorValueTreeState& state,
-                                        std::initializer_list<const char*> parameterIDs)
+                                        std::initializer_list<WatchedSwitch> switches)
 {
-    for (const auto* id : parameterIDs)
+    for (const auto& [id, button] : switches)
     {
         if (auto* parameter = state.getParameter (id))
         {
-            watched[parameter->getParameterIndex()] = parameter;
+            watched[parameter->getParameterIndex()] = { parameter, button };
             parameter->addListener (this);
         }
     }
@@ -15,8 +15,8 @@ SwitchClickWatcher::SwitchClickWatcher (juce::AudioProcessorValueTreeState& stat
 
 SwitchClickWatcher::~SwitchClickWatcher()
 {
-    for (const auto& [index, parameter] : watched)
-        parameter->removeListener (this);
+    for (const auto& [index, w] : watched)
+        w.parameter->removeListener (this);
 }
 
 bool SwitchClickWatcher::takeClick (const juce::String& parameterID)
@@ -35,6 +35,12 @@ void SwitchClickWatcher::parameterGestureChanged (int parameterIndex, bool gestu
     // Gestures come from the editors, on the message thread.
     const auto found = watched.find (parameterIndex);
 
-    if (gestureIsStarting && ! editorIsWriting && found != watched.end())
-        clicked[found->second->paramID] = true;
+    if (! gestureIsStarting || editorIsWriting || found == watched.end())
+        return;
+
+    const auto& [parameter, button] = found->second;
+    const auto switchAhead = button->getToggleState() != (parameter->getValue() >= 0.5f);
+
+    if (switchAhead)
+        clicked[parameter->paramID] = true;
 }
