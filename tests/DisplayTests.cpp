@@ -613,6 +613,38 @@ TEST_F (EqDisplayTest, MarkersShowWhetherTheirBandIsOn)
         << on.toDisplayString (true) << " against " << expected.toDisplayString (true);
 }
 
+TEST_F (EqDisplayTest, AMarkerLiesOverAnotherBandsQTag)
+{
+    // LOW MID's marker just under MID 1's Q tag, each band drawn before or
+    // after the other: the marker shows whole either way.
+    struct Case { const char* under; const char* over; int underBand; };
+    const std::array<Case, 2> cases { { { "lowMid", "mid1", 1 }, { "mid2", "mid1", 3 } } };
+
+    for (const auto& c : cases)
+    {
+        const auto id = [] (const char* band, const char* what) { return juce::String (band) + what; };
+
+        for (const auto* band : { c.under, c.over })
+        {
+            setParameter (processor, id (band, "Freq").toRawUTF8(), 1000.0f);
+            setParameter (processor, id (band, "On").toRawUTF8(), 1.0f);
+        }
+
+        // The tag lies 10.5 to 23.5 pixels below its marker: 17 pixels is 2.2 dB.
+        setParameter (processor, id (c.under, "Gain").toRawUTF8(), 0.0f);
+        setParameter (processor, id (c.over, "Gain").toRawUTF8(), 2.2f);
+
+        const auto shown = pixelAt (display, markerOf (c.underBand) + juce::Point<float> (0.0f, 4.0f));
+        const auto expected = palette::blue.brighter (0.15f);
+        EXPECT_LE (std::max ({ std::abs (shown.getRed() - expected.getRed()), std::abs (shown.getGreen() - expected.getGreen()),
+                               std::abs (shown.getBlue() - expected.getBlue()) }), 1)
+            << c.under << ": " << shown.toDisplayString (true);
+
+        for (const auto* band : { c.under, c.over })
+            setParameter (processor, id (band, "On").toRawUTF8(), 0.0f);
+    }
+}
+
 //==============================================================================
 // The analyser's curve traced pixel by pixel, against JUCE's own renderer
 // drawing the same Catmull-Rom curve.

@@ -568,6 +568,23 @@ void VelornEqDisplay::drawMarkers (juce::Graphics& g) const
     const auto m = markerScale();
     const auto k = windowScale;
 
+    // The Q tags first and every marker over them: a marker dragged near
+    // another band's tag stays whole and can be taken again.
+    g.setFont (scaledFont (7.0f, k, true));
+
+    for (int i = 0; i < (int) bands.size(); ++i)
+    {
+        if (const auto* q = bands[(size_t) i].q)
+        {
+            const auto p = bandPoint (i);
+            const juce::Rectangle<float> tag (p.x - 24.0f * m, p.y + 10.5f * m, 48.0f * m, 13.0f * m);
+            g.setColour (palette::ink.withAlpha ((juce::uint8) 0xDB));
+            g.fillRoundedRectangle (tag, 2.0f * m);
+            g.setColour (isBandOn (i) ? palette::blue.brighter (0.2f) : palette::muted);
+            g.drawText ("Q " + juce::String (plainValue (q), 2), tag, juce::Justification::centred, false);
+        }
+    }
+
     for (int i = 0; i < (int) bands.size(); ++i)
     {
         const auto p = bandPoint (i);
@@ -592,16 +609,6 @@ void VelornEqDisplay::drawMarkers (juce::Graphics& g) const
         g.setColour (on ? palette::ink : palette::muted);
         g.setFont (fittedFont (scaledFont (7.5f, k, true), label, labelArea.getWidth()));
         g.drawText (label, labelArea, juce::Justification::centred, false);
-
-        if (const auto* q = bands[(size_t) i].q)
-        {
-            const juce::Rectangle<float> tag (p.x - 24.0f * m, p.y + 10.5f * m, 48.0f * m, 13.0f * m);
-            g.setColour (palette::ink.withAlpha ((juce::uint8) 0xDB));
-            g.fillRoundedRectangle (tag, 2.0f * m);
-            g.setColour (on ? palette::blue.brighter (0.2f) : palette::muted);
-            g.setFont (scaledFont (7.0f, k, true));
-            g.drawText ("Q " + juce::String (plainValue (q), 2), tag, juce::Justification::centred, false);
-        }
     }
 }
 
