@@ -28,7 +28,7 @@ public:
     SwitchClickWatcher (juce::AudioProcessorValueTreeState& state, std::initializer_list<WatchedSwitch> switches);
     ~SwitchClickWatcher() override;
 
-    /** True once after a gesture on the parameter since the last call. */
+    /** True once after a click on the parameter's switch since the last call. */
     bool takeClick (const juce::String& parameterID);
 
     /** While true, gestures are the editor's own and are not clicks. */
