@@ -240,7 +240,6 @@ void VelornAudioProcessorEditor::writeNormalisedValue (juce::RangedAudioParamete
     if (! (current < normalised) && ! (normalised < current))
         return;
 
-    const juce::ScopedValueSetter<bool> ownWrite (switchClicks.editorIsWriting, true);
     parameter.beginChangeGesture();
     parameter.setValueNotifyingHost (normalised);
     parameter.endChangeGesture();

@@ -35,7 +35,7 @@ void SwitchClickWatcher::parameterGestureChanged (int parameterIndex, bool gestu
     // Gestures come from the editors, on the message thread.
     const auto found = watched.find (parameterIndex);
 
-    if (! gestureIsStarting || editorIsWriting || found == watched.end())
+    if (! gestureIsStarting || found == watched.end())
         return;
 
     const auto& [parameter, button] = found->second;

@@ -14,8 +14,8 @@
     still shows the parameter's value. So the switches' callbacks, which
     switch a section on, act only after a click: automating AUTO GAIN or a
     band switch, or loading a preset or the other of A | B with a band on and
-    its section off, never switches anything else on. Gestures the editor
-    makes itself (resets, flow toggles) do not count either. */
+    its section off, never switches anything else on, and neither do the
+    editor's own writes (resets, flow toggles). */
 class SwitchClickWatcher : private juce::AudioProcessorParameter::Listener
 {
 public:
@@ -30,9 +30,6 @@ public:
 
     /** True once after a click on the parameter's switch since the last call. */
     bool takeClick (const juce::String& parameterID);
-
-    /** While true, gestures are the editor's own and are not clicks. */
-    bool editorIsWriting = false;
 
 private:
     void parameterValueChanged (int, float) override {}
