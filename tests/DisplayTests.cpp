@@ -108,6 +108,13 @@ namespace
         const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
         return image.getPixelAt (juce::roundToInt (p.x), juce::roundToInt (p.y));
     }
+
+    /** The largest difference of two colours' red, green and blue. */
+    int colourStep (juce::Colour a, juce::Colour b)
+    {
+        return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                           std::abs (a.getBlue() - b.getBlue()) });
+    }
 }
 
 //==============================================================================
@@ -347,8 +354,7 @@ TEST_F (EqDisplayTest, AMovingSpectrumChangesPixelsOnlyInTheStripsItRepaints)
             for (int x = 0; x < picture.getWidth(); ++x)
             {
                 const auto p = picture.getPixelAt (x, y), q = repainted.getPixelAt (x, y);
-                const auto step = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                              std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+                const auto step = std::max (colourStep (p, q), std::abs (p.getAlpha() - q.getAlpha()));
                 changed += step > 0 ? 1 : 0;
                 outside += step > 1 && ! area.containsPoint ({ x, y }) ? 1 : 0;
             }
@@ -422,8 +428,7 @@ TEST_F (EqDisplayTest, RepaintingTheChangedStripsAloneShowsWhatAFullPaintShows)
             for (int x = 0; x < full.getWidth(); ++x)
             {
                 const auto p = full.getPixelAt (x, y), q = repainted.getPixelAt (x, y);
-                const auto step = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                              std::abs (p.getBlue() - q.getBlue()) });
+                const auto step = colourStep (p, q);
                 largest = std::max (largest, step);
                 differing += step > 1 ? 1 : 0;
             }
@@ -608,8 +613,7 @@ TEST_F (EqDisplayTest, MarkersShowWhetherTheirBandIsOn)
     // At full strength: nothing drawn before the markers (the spectrum's
     // strokes are translucent) may leave its opacity behind for them.
     const auto expected = palette::blue.brighter (0.15f);
-    EXPECT_LE (std::max ({ std::abs (on.getRed() - expected.getRed()), std::abs (on.getGreen() - expected.getGreen()),
-                           std::abs (on.getBlue() - expected.getBlue()) }), 1)
+    EXPECT_LE (colourStep (on, expected), 1)
         << on.toDisplayString (true) << " against " << expected.toDisplayString (true);
 }
 
@@ -636,8 +640,7 @@ TEST_F (EqDisplayTest, AMarkerLiesOverAnotherBandsQTag)
 
         const auto shown = pixelAt (display, markerOf (c.underBand) + juce::Point<float> (0.0f, 4.0f));
         const auto expected = palette::blue.brighter (0.15f);
-        EXPECT_LE (std::max ({ std::abs (shown.getRed() - expected.getRed()), std::abs (shown.getGreen() - expected.getGreen()),
-                               std::abs (shown.getBlue() - expected.getBlue()) }), 1)
+        EXPECT_LE (colourStep (shown, expected), 1)
             << c.under << ": " << shown.toDisplayString (true);
 
         for (const auto* band : { c.under, c.over })
