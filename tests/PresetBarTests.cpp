@@ -107,6 +107,82 @@ TEST_F (PresetBarTest, TheMenuListsTheFactoryByGroupAndTheUsersOwn)
     EXPECT_FALSE (barButton (4).isEnabled());
 }
 
+TEST_F (PresetBarTest, SavingOverAnotherOfYourPresetsAsksFirst)
+{
+    // The dialog the bar has open over the window, if any.
+    const auto openDialog = [&]() -> juce::AlertWindow*
+    {
+        for (auto* child : openedEditor->getChildren())
+            if (auto* dialog = dynamic_cast<juce::AlertWindow*> (child); dialog != nullptr && dialog->isVisible())
+                return dialog;
+
+        return nullptr;
+    };
+    const auto press = [&] (const juce::String& text)
+    {
+        auto* dialog = openDialog();
+        ASSERT_NE (dialog, nullptr) << "no dialog for " << text;
+
+        for (auto* child : dialog->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            {
+                button->triggerClick();
+                runMessageLoop();
+                return;
+            }
+
+        ADD_FAILURE() << "no button " << text << " in " << dialog->getName();
+    };
+    const auto saveThroughTheDialog = [&] (const char* group, const char* name)
+    {
+        barButton (3).triggerClick();
+        runMessageLoop();
+        auto* dialog = openDialog();
+        ASSERT_NE (dialog, nullptr);
+        dialog->getTextEditor ("group")->setText (group);
+        dialog->getTextEditor ("name")->setText (name);
+        press ("Save");
+    };
+
+    processor.setCurrentProgram (findFactoryPreset ("Piano"));
+    bar().saveAs ("Vocals of mine", "Lead");
+    const auto lead = processor.presets.getPresetFile();
+    const auto piano = lead.loadFileAsString();
+    ASSERT_TRUE (piano.isNotEmpty());
+
+    // Another preset's settings under the same group and name: asked first,
+    // and Cancel keeps the user's preset as it was.
+    processor.setCurrentProgram (findFactoryPreset ("Kick"));
+    saveThroughTheDialog ("Vocals of mine", "Lead");
+    ASSERT_NE (openDialog(), nullptr);
+    EXPECT_EQ (openDialog()->getName(), "Replace preset");
+    EXPECT_EQ (lead.loadFileAsString(), piano);
+    press ("Cancel");
+    EXPECT_EQ (openDialog(), nullptr);
+    EXPECT_EQ (lead.loadFileAsString(), piano);
+    EXPECT_EQ (shown(), "Kick");
+
+    // Replace saves it, and it becomes the current preset.
+    saveThroughTheDialog ("Vocals of mine", "Lead");
+    press ("Replace");
+    EXPECT_EQ (openDialog(), nullptr);
+    EXPECT_NE (lead.loadFileAsString(), piano);
+    EXPECT_EQ (shown(), "Lead");
+    EXPECT_EQ (processor.presets.getPresetFile(), lead);
+
+    // Saving the current preset again updates it without asking.
+    setParameter (processor, "compRatio", 6.0f);
+    EXPECT_EQ (shown(), "Lead *");
+    barButton (3).triggerClick();
+    runMessageLoop();
+    ASSERT_NE (openDialog(), nullptr);
+    EXPECT_EQ (openDialog()->getTextEditorContents ("name"), "Lead");
+    press ("Save");
+    EXPECT_EQ (openDialog(), nullptr);
+    EXPECT_EQ (shown(), "Lead");
+    EXPECT_EQ (readPresetFile (lead, processor.parameters).preset->values.get ("compRatio"), 6.0f);
+}
+
 TEST_F (PresetBarTest, ABrokenUserPresetSaysWhyAndChangesNothing)
 {
     processor.setCurrentProgram (findFactoryPreset ("Brass"));

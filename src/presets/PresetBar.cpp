@@ -308,12 +308,39 @@ void PresetBar::askToSave()
         const auto name = closed.getTextEditorContents ("name");
 
         if (result == 1)
-            saveAs (closed.getTextEditorContents ("group"), name.trim().isEmpty() ? juce::String ("Untitled") : name);
+            saveOrAskToReplace (closed.getTextEditorContents ("group"), name.trim().isEmpty() ? juce::String ("Untitled") : name);
     });
 
     // Typing goes to the name at once.
     if (nameEditor != nullptr)
         nameEditor->grabKeyboardFocus();
+}
+
+void PresetBar::saveOrAskToReplace (const juce::String& group, const juce::String& name)
+{
+    // Saving the current preset again updates it; any other preset of the
+    // same group and name is the user's work and is replaced only when asked.
+    const auto file = userPresetFile (group, name);
+
+    if (! file.existsAsFile() || file == session.getPresetFile())
+    {
+        saveAs (group, name);
+        return;
+    }
+
+    auto window = std::make_unique<juce::AlertWindow> ("Replace preset",
+                                                       "Your preset \"" + file.getFileNameWithoutExtension() + "\" in \""
+                                                           + file.getParentDirectory().getFileName()
+                                                           + "\" already exists. Replace it with the settings shown?",
+                                                       juce::MessageBoxIconType::NoIcon);
+    window->addButton ("Replace", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    openDialog (std::move (window), [this, group, name] (int result, juce::AlertWindow&)
+    {
+        if (result == 1)
+            saveAs (group, name);
+    });
 }
 
 void PresetBar::askToDelete()

@@ -76,6 +76,9 @@ private:
         the callback runs only while the bar exists. */
     void openDialog (std::unique_ptr<juce::AlertWindow> newDialog, std::function<void (int, juce::AlertWindow&)> onResult);
     void askToSave();
+    /** Saves at once unless another preset of the same group and name exists,
+        which is replaced only after the user says so. */
+    void saveOrAskToReplace (const juce::String& group, const juce::String& name);
     void askToDelete();
     void showMessage (const juce::String& title, const juce::String& text);
     int currentEntry (const std::vector<Entry>& list) const;
