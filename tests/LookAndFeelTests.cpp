@@ -1,5 +1,6 @@
 // How single knobs and switches are drawn: sampled pixels against the palette.
 
+#include "editor/EditorFonts.h"
 #include "editor/Palette.h"
 #include "editor/VelornLookAndFeel.h"
 
@@ -266,4 +267,59 @@ TEST (LookAndFeel, AKnobsPictureFollowsEveryInputItIsDrawnFrom)
 
         before = fromKept;
     }
+}
+
+TEST (LookAndFeel, ANameTooLongForItsSwitchIsShortenedInTheMiddleNotSqueezed)
+{
+    const auto font = editorFont (9.5f, true);
+    const auto width = 166.0f;   // the preset name's text area at 1600 x 760
+    const juce::String longName (juce::String::repeatedString ("W", 64) + " *");
+    const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+
+    struct Case { juce::String text; bool shortened; };
+    const Case cases[] = { { "Kick *", false },
+                           { "Lead vocal, the second take, close *", false },   // a little smaller only
+                           { longName, true } };
+
+    for (const auto& c : cases)
+    {
+        const auto fitting = shortenedToFit (font, c.text, width);
+        EXPECT_LE (fitting.font.getStringWidthFloat (fitting.text), width) << c.text;
+        EXPECT_GE (fitting.font.getHeight(), 0.8f * font.getHeight() - 0.01f) << c.text;
+        EXPECT_EQ (fitting.text.contains (ellipsis), c.shortened) << c.text;
+
+        if (c.shortened)
+        {
+            EXPECT_TRUE (fitting.text.startsWith ("WWWW")) << fitting.text;
+            EXPECT_TRUE (fitting.text.endsWith ("W *")) << fitting.text;
+        }
+        else
+        {
+            EXPECT_EQ (fitting.text, c.text);
+        }
+    }
+
+    // Drawn: the long name's letters stand as tall as a short name's would
+    // at that size, not squeezed into a line.
+    VelornLookAndFeel lookAndFeel;
+    juce::ToggleButton name (longName);
+    name.getProperties().set (VelornLookAndFeel::shortensTextProperty, true);
+    name.setLookAndFeel (&lookAndFeel);
+    name.setSize (170, 31);
+    const auto image = picture (name);
+    const auto plate = image.getPixelAt (4, 15);
+    int inkRows = 0;
+
+    for (int y = 4; y < image.getHeight() - 4; ++y)
+    {
+        auto ink = false;
+
+        for (int x = 6; x < image.getWidth() - 6; ++x)
+            ink = ink || distance (image.getPixelAt (x, y), plate) > 60;
+
+        inkRows += ink ? 1 : 0;
+    }
+
+    EXPECT_GE (inkRows, 5);
+    name.setLookAndFeel (nullptr);
 }

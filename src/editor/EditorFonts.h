@@ -55,4 +55,40 @@ inline juce::Font fittedFont (const juce::Font& font, const juce::String& text, 
     return font.withHeight (font.getHeight() * juce::jmax (width, 1.0f) / textWidth);
 }
 
+/** A font and the text to draw with it. */
+struct FittingText
+{
+    juce::Font font;
+    juce::String text;
+};
+
+/** A text the user chose (a preset's name) in a width that may be far too
+    small for it. Squeezing it as fittedFont does could make it unreadable,
+    so it is drawn at most a fifth smaller (and never below the legible
+    minimum) and, where it still does not fit, its middle gives way to an
+    ellipsis: its start and its end, where a changed preset's " *" stands,
+    stay as they are. */
+inline FittingText shortenedToFit (const juce::Font& font, const juce::String& text, float width)
+{
+    constexpr float smallestShare = 0.8f;
+    const auto smallest = font.withHeight (juce::jmax (font.getHeight() * smallestShare,
+                                                       juce::jmin (font.getHeight(), minimumTextPixels)));
+
+    if (smallest.getStringWidthFloat (text) <= width)
+        return { fittedFont (font, text, width), text };
+
+    const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+
+    for (auto kept = text.length() - 1; kept > 0; --kept)
+    {
+        const auto head = (kept + 1) / 2;
+        const auto shortened = text.substring (0, head).trimEnd() + ellipsis + text.substring (text.length() - (kept - head));
+
+        if (smallest.getStringWidthFloat (shortened) <= width)
+            return { smallest, shortened };
+    }
+
+    return { fittedFont (smallest, ellipsis, width), ellipsis };
+}
+
 } // namespace velorn

@@ -231,6 +231,10 @@ void VelornLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     const auto text = button.getButtonText();
     const auto textArea = plate.reduced (1.0f, 0.0f);
     g.setColour (on ? onColour : palette::text.withAlpha ((juce::uint8) 0xCC));
-    g.setFont (fittedFont (scaledFont (9.5f, k, true), text, textArea.getWidth()));
-    g.drawText (text, textArea, juce::Justification::centred, false);
+    const auto font = scaledFont (9.5f, k, true);
+    const auto shortens = (bool) button.getProperties().getWithDefault (shortensTextProperty, false);
+    const auto fitting = shortens ? shortenedToFit (font, text, textArea.getWidth() - 6.0f * k)
+                                  : velorn::FittingText { fittedFont (font, text, textArea.getWidth()), text };
+    g.setFont (fitting.font);
+    g.drawText (fitting.text, textArea, juce::Justification::centred, false);
 }

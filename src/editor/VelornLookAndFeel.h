@@ -27,6 +27,11 @@ public:
         changes what the user hears in a way they must not forget. */
     static constexpr const char* warningAccentProperty = "velornWarningAccent";
 
+    /** A switch with this property set shows a text the user chose (a
+        preset's name): where it is too long, it is shortened in its middle
+        rather than squeezed (see shortenedToFit). */
+    static constexpr const char* shortensTextProperty = "velornShortensText";
+
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
                            bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 

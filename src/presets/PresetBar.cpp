@@ -2,6 +2,8 @@
 
 #include "FactoryPresets.h"
 
+#include "editor/VelornLookAndFeel.h"
+
 namespace velorn
 {
 
@@ -35,6 +37,8 @@ PresetBar::PresetBar (VelornAudioProcessor& p)
         button->setClickingTogglesState (false);
         addAndMakeVisible (*button);
     }
+
+    nameButton.getProperties().set (VelornLookAndFeel::shortensTextProperty, true);
 
     previousButton.setTooltip ("Previous preset");
     nameButton.setTooltip ("Presets: the factory's by instrument, and your own");
