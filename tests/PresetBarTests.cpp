@@ -30,6 +30,16 @@ namespace
         juce::ToggleButton& barButton (size_t i) { return dynamic_cast<juce::ToggleButton&> (*bar().controls()[i]); }
     };
 
+    /** The dialog the bar has open over the window, if any. */
+    juce::AlertWindow* dialogOver (juce::Component& window)
+    {
+        for (auto* child : window.getChildren())
+            if (auto* dialog = dynamic_cast<juce::AlertWindow*> (child); dialog != nullptr && dialog->isVisible())
+                return dialog;
+
+        return nullptr;
+    }
+
     /** The top level of a menu: each item's text, with "> " before a submenu's. */
     juce::StringArray topLevelOf (const juce::PopupMenu& menu)
     {
@@ -109,15 +119,7 @@ TEST_F (PresetBarTest, TheMenuListsTheFactoryByGroupAndTheUsersOwn)
 
 TEST_F (PresetBarTest, SavingOverAnotherOfYourPresetsAsksFirst)
 {
-    // The dialog the bar has open over the window, if any.
-    const auto openDialog = [&]() -> juce::AlertWindow*
-    {
-        for (auto* child : openedEditor->getChildren())
-            if (auto* dialog = dynamic_cast<juce::AlertWindow*> (child); dialog != nullptr && dialog->isVisible())
-                return dialog;
-
-        return nullptr;
-    };
+    const auto openDialog = [&] { return dialogOver (*openedEditor); };
     const auto press = [&] (const juce::String& text)
     {
         auto* dialog = openDialog();
@@ -228,4 +230,42 @@ TEST_F (PresetBarTest, AAndBCompareAndCopy)
     b.triggerClick();
     runMessageLoop();
     EXPECT_EQ (getParameter (processor, "gateThreshold"), -35.0f) << "COPY made B equal to A";
+}
+
+TEST_F (PresetBarTest, ItsDialogsScaleWithTheWindowAndStayOverItsMiddle)
+{
+    auto& editor = *openedEditor;
+    barButton (3).triggerClick();
+    runMessageLoop();
+    auto* dialog = dialogOver (editor);
+    ASSERT_NE (dialog, nullptr);
+    const auto atDesignSize = dialog->getBoundsInParent();
+
+    // Resized while the dialog is open, and opened afresh at each size.
+    for (const auto reopen : { false, true })
+        for (const auto width : { 1120, 3200, 1600 })
+        {
+            editor.setSize (width, width * 760 / 1600);
+            runMessageLoop();
+
+            if (reopen)
+            {
+                dialog->exitModalState (0);
+                runMessageLoop();
+                ASSERT_EQ (dialogOver (editor), nullptr);
+                barButton (3).triggerClick();
+                runMessageLoop();
+                dialog = dialogOver (editor);
+                ASSERT_NE (dialog, nullptr);
+            }
+
+            const auto scale = (float) width / 1600.0f;
+            const auto shown = dialog->getBoundsInParent();
+            EXPECT_NEAR ((float) shown.getWidth(), (float) atDesignSize.getWidth() * scale, 2.0f) << width << " " << reopen;
+            EXPECT_NEAR ((float) shown.getHeight(), (float) atDesignSize.getHeight() * scale, 2.0f) << width << " " << reopen;
+            EXPECT_LE ((shown.getCentre() - editor.getLocalBounds().getCentre()).getDistanceFromOrigin(), 2) << width << " " << reopen;
+        }
+
+    dialog->exitModalState (0);
+    runMessageLoop();
 }

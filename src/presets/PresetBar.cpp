@@ -72,6 +72,8 @@ void PresetBar::resized()
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i]->setBounds (juce::Rectangle<float> (places[i].x * sx, 0.0f, places[i].width * sx, (float) getHeight())
                                    .toNearestInt());
+
+    placeDialog();
 }
 
 std::vector<juce::Component*> PresetBar::controls()
@@ -277,7 +279,7 @@ void PresetBar::openDialog (std::unique_ptr<juce::AlertWindow> newDialog, std::f
     if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
     {
         window->addAndMakeVisible (*dialog);
-        dialog->setCentrePosition (window->getLocalBounds().getCentre());
+        placeDialog();
     }
 
     dialog->setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
@@ -292,6 +294,21 @@ void PresetBar::openDialog (std::unique_ptr<juce::AlertWindow> newDialog, std::f
         if (onResult != nullptr)
             onResult (result, *closing);
     }), false);
+}
+
+void PresetBar::placeDialog()
+{
+    if (dialog == nullptr || dialog->getParentComponent() == nullptr)
+        return;
+
+    // Laid out as at 1600 x 760 and drawn at the window's scale, like every
+    // other text of the window.
+    const auto* look = dynamic_cast<VelornLookAndFeel*> (&getLookAndFeel());
+    const auto scale = look != nullptr ? look->getWindowScale() : 1.0f;
+    const auto centre = dialog->getParentComponent()->getLocalBounds().getCentre();
+    dialog->setTransform ({});
+    dialog->setCentrePosition (centre);
+    dialog->setTransform (juce::AffineTransform::scale (scale, scale, (float) centre.x, (float) centre.y));
 }
 
 void PresetBar::askToSave()

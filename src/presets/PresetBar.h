@@ -75,6 +75,8 @@ private:
     /** Shows a dialog over the middle of the window and hands its result on;
         the callback runs only while the bar exists. */
     void openDialog (std::unique_ptr<juce::AlertWindow> newDialog, std::function<void (int, juce::AlertWindow&)> onResult);
+    /** Centres the open dialog in the window, at the window's scale. */
+    void placeDialog();
     void askToSave();
     /** Saves at once unless another preset of the same group and name exists,
         which is replaced only after the user says so. */
