@@ -183,6 +183,16 @@ TEST_F (PresetBarTest, SavingOverAnotherOfYourPresetsAsksFirst)
     EXPECT_EQ (openDialog(), nullptr);
     EXPECT_EQ (shown(), "Lead");
     EXPECT_EQ (readPresetFile (lead, processor.parameters).preset->values.get ("compRatio"), 6.0f);
+
+    // A name typed longer than a preset's name can be stops at the limit.
+    barButton (3).triggerClick();
+    runMessageLoop();
+    ASSERT_NE (openDialog(), nullptr);
+    auto* nameField = openDialog()->getTextEditor ("name");
+    nameField->setText ({});
+    nameField->insertTextAtCaret (juce::String::repeatedString ("x", 80));
+    EXPECT_EQ (nameField->getText().length(), maximumPresetNameLength);
+    press ("Cancel");
 }
 
 TEST_F (PresetBarTest, ABrokenUserPresetSaysWhyAndChangesNothing)

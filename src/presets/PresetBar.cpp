@@ -324,6 +324,12 @@ void PresetBar::askToSave()
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     auto* nameEditor = window->getTextEditor ("name");
 
+    // A name can be only so long: the field stops there rather than the
+    // saved name being cut short.
+    for (const auto* field : { "name", "group" })
+        if (auto* editor = window->getTextEditor (field))
+            editor->setInputRestrictions (maximumPresetNameLength);
+
     openDialog (std::move (window), [this] (int result, juce::AlertWindow& closed)
     {
         const auto name = closed.getTextEditorContents ("name");

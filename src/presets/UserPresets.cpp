@@ -6,7 +6,6 @@ namespace velorn
 namespace
 {
     const juce::String presetExtension { ".xml" };
-    constexpr int maximumNameLength = 64;
     const juce::String defaultGroup { "User" };
 }
 
@@ -27,7 +26,7 @@ juce::String safePresetName (const juce::String& name)
         safe << juce::String::charToString (reserved ? (juce::juce_wchar) '-' : c);
     }
 
-    safe = safe.trim().trimCharactersAtStart (".").trim().substring (0, maximumNameLength).trimEnd();
+    safe = safe.trim().trimCharactersAtStart (".").trim().substring (0, maximumPresetNameLength).trimEnd();
     return safe.isEmpty() ? juce::String ("Untitled") : safe;
 }
 

@@ -19,9 +19,12 @@ struct UserPreset
     variable is unset or not an absolute path. */
 juce::File userPresetFolder();
 
+/** The longest name a preset or a group can have. */
+inline constexpr int maximumPresetNameLength = 64;
+
 /** The name made safe as a file or folder name: no path separators, no
-    characters that file systems reserve, no leading dots, at most 64
-    characters; "Untitled" when nothing is left. */
+    characters that file systems reserve, no leading dots, at most
+    maximumPresetNameLength characters; "Untitled" when nothing is left. */
 juce::String safePresetName (const juce::String& name);
 
 /** The user's presets, sorted by group and then by name. */
