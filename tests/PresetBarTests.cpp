@@ -184,6 +184,12 @@ TEST_F (PresetBarTest, SavingOverAnotherOfYourPresetsAsksFirst)
     EXPECT_EQ (shown(), "Lead");
     EXPECT_EQ (readPresetFile (lead, processor.parameters).preset->values.get ("compRatio"), 6.0f);
 
+    // A name longer than its button can show is whole in the button's tooltip.
+    const auto longName = juce::String::repeatedString ("Lead vocal, ", 4) + "close mic";
+    bar().saveAs ("Vocals of mine", longName);
+    EXPECT_EQ (shown(), longName);
+    EXPECT_TRUE (barButton (1).getTooltip().startsWith (longName + ". ")) << barButton (1).getTooltip();
+
     // A name typed longer than a preset's name can be stops at the limit.
     barButton (3).triggerClick();
     runMessageLoop();

@@ -21,6 +21,7 @@ namespace
                                               { 276, 50 }, { 332, 24 }, { 358, 24 }, { 386, 44 } } };
 
     const juce::String noPresetText { "NO PRESET" };
+    const juce::String menuTooltip { "Presets: the factory's by instrument, and your own" };
     constexpr float disabledAlpha = 0.4f;
 }
 
@@ -41,7 +42,7 @@ PresetBar::PresetBar (VelornAudioProcessor& p)
     nameButton.getProperties().set (VelornLookAndFeel::shortensTextProperty, true);
 
     previousButton.setTooltip ("Previous preset");
-    nameButton.setTooltip ("Presets: the factory's by instrument, and your own");
+    nameButton.setTooltip (menuTooltip);
     nextButton.setTooltip ("Next preset");
     saveButton.setTooltip ("Save these settings as a preset of your own");
     deleteButton.setTooltip ("Delete this preset of your own");
@@ -87,7 +88,12 @@ void PresetBar::refresh()
     const auto shown = name.isEmpty() ? noPresetText : (session.isModified() ? name + " *" : name);
 
     if (nameButton.getButtonText() != shown)
+    {
         nameButton.setButtonText (shown);
+
+        // A long name is shortened in the button; its tooltip holds it whole.
+        nameButton.setTooltip (name.isEmpty() ? menuTooltip : shown + ". " + menuTooltip);
+    }
 
     const auto b = session.getActiveSlot() == PresetSession::slotB;
     slotAButton.setToggleState (! b, juce::dontSendNotification);
