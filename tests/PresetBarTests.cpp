@@ -251,37 +251,63 @@ TEST_F (PresetBarTest, AAndBCompareAndCopy)
 TEST_F (PresetBarTest, ItsDialogsScaleWithTheWindowAndStayOverItsMiddle)
 {
     auto& editor = *openedEditor;
-    barButton (3).triggerClick();
-    runMessageLoop();
-    auto* dialog = dialogOver (editor);
-    ASSERT_NE (dialog, nullptr);
+    juce::AlertWindow* dialog = nullptr;
+    const auto openSave = [&]
+    {
+        barButton (3).triggerClick();
+        runMessageLoop();
+        dialog = dialogOver (editor);
+        return dialog != nullptr;
+    };
+    const auto close = [&]
+    {
+        dialog->exitModalState (0);
+        runMessageLoop();
+        return dialogOver (editor) == nullptr;
+    };
+
+    ASSERT_TRUE (openSave());
     const auto atDesignSize = dialog->getBoundsInParent();
+    ASSERT_TRUE (close());
 
-    // Resized while the dialog is open, and opened afresh at each size.
-    for (const auto reopen : { false, true })
-        for (const auto width : { 1120, 3200, 1600 })
-        {
-            editor.setSize (width, width * 760 / 1600);
-            runMessageLoop();
+    // In the main view and in focus views whose controls lie over the
+    // window's middle; resized while the dialog is open, and opened afresh
+    // at each size.
+    for (const auto view : { FocusSection::none, FocusSection::eq, FocusSection::gate })
+    {
+        editor.setSize (1600, 760);
+        editor.setFocusSection (view);
+        ASSERT_TRUE (openSave());
 
-            if (reopen)
+        for (const auto reopen : { false, true })
+            for (const auto width : { 1120, 3200, 1600 })
             {
-                dialog->exitModalState (0);
+                editor.setSize (width, width * 760 / 1600);
                 runMessageLoop();
-                ASSERT_EQ (dialogOver (editor), nullptr);
-                barButton (3).triggerClick();
-                runMessageLoop();
-                dialog = dialogOver (editor);
-                ASSERT_NE (dialog, nullptr);
+
+                if (reopen)
+                {
+                    ASSERT_TRUE (close());
+                    ASSERT_TRUE (openSave());
+                }
+
+                const auto scale = (float) width / 1600.0f;
+                const auto shown = dialog->getBoundsInParent();
+                const auto where = juce::String (width) + (reopen ? " reopened" : " resized") + " in view " + juce::String ((int) view);
+                EXPECT_NEAR ((float) shown.getWidth(), (float) atDesignSize.getWidth() * scale, 2.0f) << where;
+                EXPECT_NEAR ((float) shown.getHeight(), (float) atDesignSize.getHeight() * scale, 2.0f) << where;
+                EXPECT_LE ((shown.getCentre() - editor.getLocalBounds().getCentre()).getDistanceFromOrigin(), 2) << where;
+
+                // Nothing the window brings forward when it lays itself out
+                // covers the dialog.
+                for (auto i = editor.getIndexOfChildComponent (dialog) + 1; i < editor.getNumChildComponents(); ++i)
+                {
+                    const auto* above = editor.getChildComponent (i);
+                    EXPECT_FALSE (above->isVisible() && above->getBoundsInParent().intersects (shown))
+                        << above->getName() << " over the dialog, " << where;
+                }
             }
 
-            const auto scale = (float) width / 1600.0f;
-            const auto shown = dialog->getBoundsInParent();
-            EXPECT_NEAR ((float) shown.getWidth(), (float) atDesignSize.getWidth() * scale, 2.0f) << width << " " << reopen;
-            EXPECT_NEAR ((float) shown.getHeight(), (float) atDesignSize.getHeight() * scale, 2.0f) << width << " " << reopen;
-            EXPECT_LE ((shown.getCentre() - editor.getLocalBounds().getCentre()).getDistanceFromOrigin(), 2) << width << " " << reopen;
-        }
-
-    dialog->exitModalState (0);
-    runMessageLoop();
+        ASSERT_TRUE (close());
+    }
 }

@@ -284,6 +284,8 @@ void PresetBar::openDialog (std::unique_ptr<juce::AlertWindow> newDialog, std::f
     // standing off its edge. Tab stays within it.
     if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
     {
+        // Above the controls the window brings forward when it lays itself out.
+        dialog->setAlwaysOnTop (true);
         window->addAndMakeVisible (*dialog);
         placeDialog();
     }
