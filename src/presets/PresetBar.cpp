@@ -92,7 +92,7 @@ void PresetBar::refresh()
         nameButton.setButtonText (shown);
 
         // A long name is shortened in the button; its tooltip holds it whole.
-        nameButton.setTooltip (name.isEmpty() ? menuTooltip : shown + ". " + menuTooltip);
+        nameButton.setTooltip (name.isEmpty() ? menuTooltip : name + ". " + menuTooltip);
     }
 
     const auto b = session.getActiveSlot() == PresetSession::slotB;
