@@ -270,9 +270,8 @@ TEST_F (PresetBarTest, ItsDialogsScaleWithTheWindowAndStayOverItsMiddle)
     const auto atDesignSize = dialog->getBoundsInParent();
     ASSERT_TRUE (close());
 
-    // In the main view and in focus views whose controls lie over the
-    // window's middle; resized while the dialog is open, and opened afresh
-    // at each size.
+    // In the main view and in two focus views; resized while the dialog is
+    // open, and opened afresh at each size.
     for (const auto view : { FocusSection::none, FocusSection::eq, FocusSection::gate })
     {
         editor.setSize (1600, 760);
