@@ -493,3 +493,46 @@ TEST_F (OnScreenEditorTest, TooltipsLiveOnlyWhileThePointerIsOverTheWindow)
     runMessageLoop (300);
     EXPECT_EQ (tooltipWindow(), nullptr);
 }
+
+TEST_F (OnScreenEditorTest, ADialogFromThePresetBarGivesTheKeyboardBackToTheButtonThatOpenedIt)
+{
+    auto in = inspect();
+    auto& save = *in.presetBar().controls()[3];
+    const auto dialog = [&]
+    {
+        for (auto* child : openedEditor->getChildren())
+            if (auto* d = dynamic_cast<juce::AlertWindow*> (child); d != nullptr && d->isVisible())
+                return d;
+
+        return static_cast<juce::AlertWindow*> (nullptr);
+    };
+
+    // Cancelled with Escape, saved with Return, and through the replace
+    // dialog that follows SAVE with an existing preset's name.
+    struct Step { const char* name; std::vector<int> keys; bool saved; };
+    const Step steps[] = { { "Keys", { juce::KeyPress::escapeKey }, false },
+                           { "Keys", { juce::KeyPress::returnKey }, true },
+                           { "Keys", { juce::KeyPress::returnKey, juce::KeyPress::returnKey }, true } };
+
+    for (const auto& step : steps)
+    {
+        processor.setCurrentProgram (0);
+        save.grabKeyboardFocus();
+        ASSERT_TRUE (press (juce::KeyPress::returnKey));
+        runMessageLoop();
+        ASSERT_NE (dialog(), nullptr);
+        EXPECT_TRUE (dialog()->isParentOf (focused())) << "typing goes to the dialog";
+        dialog()->getTextEditor ("name")->setText (step.name);
+
+        for (const auto key : step.keys)
+        {
+            press (key);
+            runMessageLoop();
+        }
+
+        EXPECT_EQ (dialog(), nullptr) << step.name;
+        EXPECT_EQ (processor.presets.getPresetName() == step.name, step.saved) << step.name;
+        EXPECT_EQ (focused(), &save) << (focused() != nullptr ? focused()->getName() : juce::String ("nothing")) << " has the keyboard";
+        EXPECT_TRUE (in.focusRing().isVisible() && in.focusRing().getBounds().contains (save.getBounds().translated (in.presetBar().getX(), in.presetBar().getY())));
+    }
+}

@@ -278,6 +278,15 @@ void PresetBar::deleteCurrent()
 
 void PresetBar::openDialog (std::unique_ptr<juce::AlertWindow> newDialog, std::function<void (int, juce::AlertWindow&)> onResult)
 {
+    // Whatever had the keyboard before the first of a run of dialogs (SAVE's
+    // can lead to the replace dialog) has it back once the last one closes:
+    // a keyboard user is where they were, not at the start of the window.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused == nullptr || (dynamic_cast<juce::AlertWindow*> (focused) == nullptr
+                               && focused->findParentComponentOfClass<juce::AlertWindow>() == nullptr))
+        focusBeforeDialog = focused;
+
     dialog = std::move (newDialog);
 
     // Inside the window, over its middle: a host's window never has a dialog
@@ -301,6 +310,10 @@ void PresetBar::openDialog (std::unique_ptr<juce::AlertWindow> newDialog, std::f
 
         if (onResult != nullptr)
             onResult (result, *closing);
+
+        if (safe != nullptr && safe->dialog == nullptr)
+            if (auto* before = safe->focusBeforeDialog.getComponent(); before != nullptr && before->isShowing())
+                before->grabKeyboardFocus();
     }), false);
 }
 

@@ -91,6 +91,7 @@ private:
     juce::String lastMessage;
     int seenChangeCount = -1;
     std::unique_ptr<juce::AlertWindow> dialog;
+    juce::Component::SafePointer<juce::Component> focusBeforeDialog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
 };
