@@ -98,6 +98,16 @@ inline void runMessageLoop (int milliseconds = 20)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+/** The dialog open over a window (the preset bar's), if any. */
+inline juce::AlertWindow* dialogOver (juce::Component& window)
+{
+    for (auto* child : window.getChildren())
+        if (auto* dialog = dynamic_cast<juce::AlertWindow*> (child); dialog != nullptr && dialog->isVisible())
+            return dialog;
+
+    return nullptr;
+}
+
 /** How many pixels within areas differ between two images. */
 inline int differingPixels (const juce::Image& a, const juce::Image& b, const juce::RectangleList<int>& areas)
 {

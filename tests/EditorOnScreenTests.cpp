@@ -498,14 +498,7 @@ TEST_F (OnScreenEditorTest, ADialogFromThePresetBarGivesTheKeyboardBackToTheButt
 {
     auto in = inspect();
     auto& save = *in.presetBar().controls()[3];
-    const auto dialog = [&]
-    {
-        for (auto* child : openedEditor->getChildren())
-            if (auto* d = dynamic_cast<juce::AlertWindow*> (child); d != nullptr && d->isVisible())
-                return d;
-
-        return static_cast<juce::AlertWindow*> (nullptr);
-    };
+    const auto dialog = [&] { return dialogOver (*openedEditor); };
 
     // Cancelled with Escape, saved with Return, and through the replace
     // dialog that follows SAVE with an existing preset's name.

@@ -30,16 +30,6 @@ namespace
         juce::ToggleButton& barButton (size_t i) { return dynamic_cast<juce::ToggleButton&> (*bar().controls()[i]); }
     };
 
-    /** The dialog the bar has open over the window, if any. */
-    juce::AlertWindow* dialogOver (juce::Component& window)
-    {
-        for (auto* child : window.getChildren())
-            if (auto* dialog = dynamic_cast<juce::AlertWindow*> (child); dialog != nullptr && dialog->isVisible())
-                return dialog;
-
-        return nullptr;
-    }
-
     /** The top level of a menu: each item's text, with "> " before a submenu's. */
     juce::StringArray topLevelOf (const juce::PopupMenu& menu)
     {
