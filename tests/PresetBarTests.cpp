@@ -300,3 +300,27 @@ TEST_F (PresetBarTest, ItsDialogsScaleWithTheWindowAndStayOverItsMiddle)
         ASSERT_TRUE (close());
     }
 }
+
+TEST_F (PresetBarTest, ItsDialogsLookAsTheWindowDoesOnAnApplicationsWindow)
+{
+    // As in the standalone application: the window inside another, with
+    // JUCE's own look, that the dialog stands on.
+    juce::Component application;
+    application.setSize (1600, 800);
+    application.addAndMakeVisible (*openedEditor);
+    barButton (3).triggerClick();
+    runMessageLoop();
+    auto* dialog = dialogOver (application);
+    ASSERT_NE (dialog, nullptr);
+
+    const auto picture = application.createComponentSnapshot (application.getLocalBounds(), true, 1.0f);
+    const auto bounds = dialog->getBoundsInParent();
+    const auto background = picture.getPixelAt (bounds.getX() + 6, bounds.getBottom() - 6);
+    EXPECT_LT (std::abs (background.getRed() - palette::panel.getRed()) + std::abs (background.getGreen() - palette::panel.getGreen())
+                   + std::abs (background.getBlue() - palette::panel.getBlue()), 12)
+        << background.toDisplayString (false) << " against " << palette::panel.toDisplayString (false);
+
+    dialog->exitModalState (0);
+    runMessageLoop();
+    application.removeChildComponent (openedEditor.get());
+}

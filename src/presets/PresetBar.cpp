@@ -289,6 +289,10 @@ void PresetBar::openDialog (std::unique_ptr<juce::AlertWindow> newDialog, std::f
 
     dialog = std::move (newDialog);
 
+    // In the window's look wherever it stands: in the standalone application
+    // it stands on the application's window, which has JUCE's own.
+    dialog->setLookAndFeel (&getLookAndFeel());
+
     // Inside the window, over its middle: a host's window never has a dialog
     // standing off its edge. Tab stays within it.
     if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
