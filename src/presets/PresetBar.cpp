@@ -380,34 +380,29 @@ void PresetBar::saveOrAskToReplace (const juce::String& group, const juce::Strin
         return;
     }
 
-    auto window = std::make_unique<juce::AlertWindow> ("Replace preset",
-                                                       "Your preset \"" + file.getFileNameWithoutExtension() + "\" in \""
-                                                           + file.getParentDirectory().getFileName()
-                                                           + "\" already exists. Replace it with the settings shown?",
-                                                       juce::MessageBoxIconType::NoIcon);
-    window->addButton ("Replace", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    openDialog (std::move (window), [this, group, name] (int result, juce::AlertWindow&)
-    {
-        if (result == 1)
-            saveAs (group, name);
-    });
+    askToConfirm ("Replace preset",
+                  "Your preset \"" + file.getFileNameWithoutExtension() + "\" in \"" + file.getParentDirectory().getFileName()
+                      + "\" already exists. Replace it with the settings shown?",
+                  "Replace", [this, group, name] { saveAs (group, name); });
 }
 
 void PresetBar::askToDelete()
 {
-    auto window = std::make_unique<juce::AlertWindow> ("Delete preset",
-                                                       "Delete your preset \"" + session.getPresetName()
-                                                           + "\"? The settings shown stay as they are.",
-                                                       juce::MessageBoxIconType::NoIcon);
-    window->addButton ("Delete", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    askToConfirm ("Delete preset", "Delete your preset \"" + session.getPresetName() + "\"? The settings shown stay as they are.",
+                  "Delete", [this] { deleteCurrent(); });
+}
+
+void PresetBar::askToConfirm (const juce::String& title, const juce::String& question, const juce::String& action,
+                              std::function<void()> onConfirmed)
+{
+    auto window = std::make_unique<juce::AlertWindow> (title, question, juce::MessageBoxIconType::NoIcon);
+    window->addButton (action, 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
-    openDialog (std::move (window), [this] (int result, juce::AlertWindow&)
+    openDialog (std::move (window), [onConfirmed = std::move (onConfirmed)] (int result, juce::AlertWindow&)
     {
         if (result == 1)
-            deleteCurrent();
+            onConfirmed();
     });
 }
 

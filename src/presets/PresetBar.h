@@ -82,6 +82,10 @@ private:
         which is replaced only after the user says so. */
     void saveOrAskToReplace (const juce::String& group, const juce::String& name);
     void askToDelete();
+    /** Asks a question with the action's button (Return) and Cancel
+        (Escape); onConfirmed runs only for the action. */
+    void askToConfirm (const juce::String& title, const juce::String& question, const juce::String& action,
+                       std::function<void()> onConfirmed);
     void showMessage (const juce::String& title, const juce::String& text);
     int currentEntry (const std::vector<Entry>& list) const;
 
