@@ -301,6 +301,55 @@ TEST_F (PresetBarTest, ItsDialogsScaleWithTheWindowAndStayOverItsMiddle)
     }
 }
 
+TEST_F (PresetBarTest, OnADesktopScaledByTheWindowItsDialogsAreAsLargeAsItsText)
+{
+    auto& editor = *openedEditor;
+    barButton (3).triggerClick();
+    runMessageLoop();
+    auto* dialog = dialogOver (editor);
+    ASSERT_NE (dialog, nullptr);
+    const auto atDesignSize = dialog->getBoundsInParent();
+    dialog->exitModalState (0);
+    runMessageLoop();
+
+    // As in the standalone application on a desktop scaled by Xft.dpi: the
+    // window draws itself at twice its size inside the application's window,
+    // below its title and its notice.
+    juce::Component application;
+    application.setSize (3300, 1700);
+    application.addAndMakeVisible (editor);
+    editor.setTopLeftPosition (10, 60);
+    editor.setScaleFactor (2.0f);
+
+    for (const auto width : { 1120, 1600 })
+    {
+        editor.setSize (width, width * 760 / 1600);
+        barButton (3).triggerClick();
+        runMessageLoop();
+        dialog = dialogOver (application);
+        ASSERT_NE (dialog, nullptr) << width;
+
+        for (const auto resizedTo : { width, 1400 })
+        {
+            editor.setSize (resizedTo, resizedTo * 760 / 1600);
+            runMessageLoop();
+
+            const auto scale = 2.0f * (float) resizedTo / 1600.0f;
+            const auto shown = dialog->getBoundsInParent();
+            const auto windowArea = application.getLocalArea (&editor, editor.getLocalBounds());
+            const auto where = juce::String (width) + " then " + juce::String (resizedTo);
+            EXPECT_NEAR ((float) shown.getWidth(), (float) atDesignSize.getWidth() * scale, 2.0f) << where;
+            EXPECT_NEAR ((float) shown.getHeight(), (float) atDesignSize.getHeight() * scale, 2.0f) << where;
+            EXPECT_LE ((shown.getCentre() - windowArea.getCentre()).getDistanceFromOrigin(), 2) << where;
+        }
+
+        dialog->exitModalState (0);
+        runMessageLoop();
+    }
+
+    application.removeChildComponent (&editor);
+}
+
 TEST_F (PresetBarTest, ItsDialogsLookAsTheWindowDoesOnAnApplicationsWindow)
 {
     // As in the standalone application: the window inside another, with

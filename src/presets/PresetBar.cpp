@@ -327,10 +327,17 @@ void PresetBar::placeDialog()
         return;
 
     // Laid out as at 1600 x 760 and drawn at the window's scale, like every
-    // other text of the window.
+    // other text of the window. The window may itself be drawn larger than
+    // what the dialog stands on (a desktop scale the window applies itself),
+    // so its size and middle are measured where the dialog stands.
+    auto* parent = dialog->getParentComponent();
+    const auto* window = findParentComponentOfClass<juce::AudioProcessorEditor>();
+    const auto area = window != nullptr ? parent->getLocalArea (window, window->getLocalBounds().toFloat())
+                                        : parent->getLocalBounds().toFloat();
     const auto* look = dynamic_cast<VelornLookAndFeel*> (&getLookAndFeel());
-    const auto scale = look != nullptr ? look->getWindowScale() : 1.0f;
-    const auto centre = dialog->getParentComponent()->getLocalBounds().getCentre();
+    const auto drawnLarger = window != nullptr && window->getWidth() > 0 ? area.getWidth() / (float) window->getWidth() : 1.0f;
+    const auto scale = (look != nullptr ? look->getWindowScale() : 1.0f) * drawnLarger;
+    const auto centre = area.getCentre().roundToInt();
     dialog->setTransform ({});
     dialog->setCentrePosition (centre);
     dialog->setTransform (juce::AffineTransform::scale (scale, scale, (float) centre.x, (float) centre.y));
