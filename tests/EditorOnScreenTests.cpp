@@ -529,3 +529,39 @@ TEST_F (OnScreenEditorTest, ADialogFromThePresetBarGivesTheKeyboardBackToTheButt
         EXPECT_TRUE (in.focusRing().isVisible() && in.focusRing().getBounds().contains (save.getBounds().translated (in.presetBar().getX(), in.presetBar().getY())));
     }
 }
+
+TEST_F (OnScreenEditorTest, AClickAwayFromTheControlsGivesNoControlTheKeyboard)
+{
+    auto in = inspect();
+    auto& editor = *openedEditor;
+    const auto& bar = in.presetBar();
+    const auto barUnit = (float) bar.getWidth() / PresetBar::designBox.getWidth();
+
+    // Pressed with the pointer, as a user does on the way to something else;
+    // a key pressed afterwards (Space for the host's transport) must not
+    // reach a control the user never picked.
+    struct Place { const char* what; juce::Point<int> at; };
+    const Place places[] = {
+        { "the resize corner", editor.getLocalBounds().getBottomRight() - juce::Point<int> (4, 4) },
+        { "the EQ display's free area", in["eqDisplay"].getBounds().getTopLeft() + juce::Point<int> (24, 14) },
+        { "the gate display", in["gateDisplay"].getBounds().getCentre() },
+        { "the preset bar between SAVE and DELETE", bar.getPosition() + juce::Point<int> (juce::roundToInt (274.0f * barUnit), bar.getHeight() / 2) },
+        { "the window's title", { 60, 40 } },
+    };
+
+    for (const auto& place : places)
+    {
+        editor.grabKeyboardFocus();
+        const auto onScreen = editor.localPointToGlobal (place.at);
+        ASSERT_TRUE (movePointerTo (onScreen.x, onScreen.y));
+        runMessageLoop (50);
+        setPointerButton (true);
+        runMessageLoop (50);
+        setPointerButton (false);
+        runMessageLoop (400);   // past the double-click time
+
+        EXPECT_EQ (focused(), &editor) << place.what << " gave the keyboard to "
+                                        << (focused() != nullptr ? focused()->getName() : juce::String ("nothing"));
+        EXPECT_FALSE (in.focusRing().isVisible()) << place.what;
+    }
+}

@@ -69,6 +69,11 @@ bool pressesButton (const juce::KeyPress& key) noexcept
         && ! key.getModifiers().isAnyModifierKeyDown();
 }
 
+juce::Component* ControlOrder::getDefaultComponent (juce::Component* parent)
+{
+    return parent != nullptr && parent->isKeyboardFocusContainer() ? step (nullptr, true) : nullptr;
+}
+
 std::vector<juce::Component*> ControlOrder::getAllComponents (juce::Component*)
 {
     std::vector<juce::Component*> shown;

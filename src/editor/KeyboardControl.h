@@ -30,7 +30,11 @@ class ControlOrder : public juce::ComponentTraverser
 public:
     explicit ControlOrder (std::vector<juce::Component*> controlsInOrder) : controls (std::move (controlsInOrder)) {}
 
-    juce::Component* getDefaultComponent (juce::Component*) override { return step (nullptr, true); }
+    /** JUCE asks this when something that takes no focus is clicked (a
+        display, a panel, the resize corner): focus then stays with the
+        window itself, never with a control the user did not pick. Only the
+        window (the focus container) has a first control. */
+    juce::Component* getDefaultComponent (juce::Component* parent) override;
     juce::Component* getNextComponent (juce::Component* current) override { return step (current, true); }
     juce::Component* getPreviousComponent (juce::Component* current) override { return step (current, false); }
     std::vector<juce::Component*> getAllComponents (juce::Component*) override;
