@@ -5,6 +5,7 @@
 #include "HostedPlugins.h"
 #include "SyntheticPointer.h"
 #include "WindowManagerAtoms.h"
+#include "X11Windows.h"
 #include "ProcessorFixture.h"
 #include "core/ParameterIds.h"
 
@@ -455,6 +456,40 @@ TEST (HostCheck, Vst3WindowFlowDragReordersTheProcessing)
     EXPECT_FALSE (velorn::test::buffersIdentical (before, after));
     EXPECT_TRUE (velorn::test::buffersIdentical (hosted, after));
     EXPECT_FALSE (velorn::test::buffersIdentical (hosted, before));
+}
+
+TEST (HostCheck, BothFormatsOpenAtTwiceTheirSizeOnADesktopScaledByXftDpi)
+{
+    if (! haveDisplay())
+        FAIL() << "editor checks need a display: run under xvfb-run";
+
+    /** A desktop at twice the size, for this test only; the plug-in reads
+        it when its first window opens. */
+    struct ScaledDesktop
+    {
+        ScaledDesktop() { set = velorn::test::setXftDpi (192); }
+        ~ScaledDesktop() { velorn::test::setXftDpi (0); }
+        bool set = false;
+    } desktop;
+    ASSERT_TRUE (desktop.set);
+
+    // JUCE's hosting, like most Linux hosts, gives the plug-in no scale of
+    // its own (its wrappers then pass 1): the 1600 x 760 window (no size
+    // stored by an earlier check) takes 3200 x 1520 pixels of the host's.
+    juce::File ("~/.config/Brenvask/Velorn.settings").deleteFile();
+    for (const auto& [format, load] : { std::pair { "VST3", &loadVst3 }, std::pair { "LV2", &loadLv2 } })
+    {
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr) << format;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << format;
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+
+        EXPECT_EQ (editor->getWidth(), 3200) << format;
+        EXPECT_EQ (editor->getHeight(), 1520) << format;
+    }
 }
 
 TEST (HostCheck, BothFormatsOfferTheFactoryPresetsAsProgramsThatSoundAsBuiltIn)

@@ -37,21 +37,16 @@ double dpiInResources (const juce::String& resources)
 
 double xftDpi()
 {
-    static const auto dpi = []
+   #if JUCE_LINUX || JUCE_BSD
+    if (auto* display = XOpenDisplay (nullptr))
     {
-       #if JUCE_LINUX || JUCE_BSD
-        if (auto* display = XOpenDisplay (nullptr))
-        {
-            const auto* resources = XResourceManagerString (display);
-            const auto found = resources != nullptr ? dpiInResources (juce::String::fromUTF8 (resources)) : 0.0;
-            XCloseDisplay (display);
-            return found;
-        }
-       #endif
-        return 0.0;
-    }();
-
-    return dpi;
+        const auto* resources = XResourceManagerString (display);
+        const auto found = resources != nullptr ? dpiInResources (juce::String::fromUTF8 (resources)) : 0.0;
+        XCloseDisplay (display);
+        return found;
+    }
+   #endif
+    return 0.0;
 }
 
 float extraScale (double dpi, double scaleJuceApplies) noexcept

@@ -13,7 +13,8 @@ namespace velorn::desktopScale
 /** The Xft.dpi value in an X resource database string; 0 when absent or invalid. */
 double dpiInResources (const juce::String& resources);
 
-/** The X server's Xft.dpi (read once per process); 0 when unset or without X. */
+/** The X server's Xft.dpi, read afresh each time (a window opened after the
+    desktop's scale changed takes the new one); 0 when unset or without X. */
 double xftDpi();
 
 /** The scale the window applies on top of what JUCE already draws at: the

@@ -83,12 +83,19 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
     // its size in logical pixels and draws at the screen's resolution. A host
     // that sets a scale of its own overrides this.
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        if (const auto scale = desktopScale::extraScale (desktopScale::xftDpi(), display->scale); scale != 1.0f)
-            setScaleFactor (scale);
+        desktopScaleFactor = desktopScale::extraScale (desktopScale::xftDpi(), display->scale);
+
+    if (desktopScaleFactor != 1.0f)
+        setScaleFactor (desktopScaleFactor);
 
     // The first paint shows the settings as they are, not as at the first tick.
     followSettings();
     startTimer (refreshIntervalMs);
+}
+
+void VelornAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    juce::AudioProcessorEditor::setScaleFactor (juce::approximatelyEqual (newScale, 1.0f) ? desktopScaleFactor : newScale);
 }
 
 void VelornAudioProcessorEditor::configureFields()

@@ -56,6 +56,11 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
+    /** A host's scale for the window. JUCE's plug-in wrappers pass 1 when the
+        host has said nothing; on a desktop scaled by Xft.dpi the window then
+        keeps the desktop's scale. Any other scale is the host's to decide. */
+    void setScaleFactor (float newScale) override;
+
     /** Tab and Shift-Tab move through the controls, Escape closes a focus view. */
     bool keyPressed (const juce::KeyPress& key) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
@@ -192,6 +197,8 @@ private:
     std::array<float, 2> displayOutputDb { -100.0f, -100.0f };
     float displayReductionDb = 0.0f;
 
+    /** The Xft.dpi scale JUCE does not apply itself; 1 on most desktops. */
+    float desktopScaleFactor = 1.0f;
     FocusSection focusSection = FocusSection::none;
     int draggedFlowSlot = -1;
     bool flowDragMoved = false;
