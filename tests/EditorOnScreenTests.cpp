@@ -528,6 +528,22 @@ TEST_F (OnScreenEditorTest, ADialogFromThePresetBarGivesTheKeyboardBackToTheButt
         EXPECT_EQ (focused(), &save) << (focused() != nullptr ? focused()->getName() : juce::String ("nothing")) << " has the keyboard";
         EXPECT_TRUE (in.focusRing().isVisible() && in.focusRing().getBounds().contains (save.getBounds().translated (in.presetBar().getX(), in.presetBar().getY())));
     }
+
+    // DELETE, confirmed with Return, goes grey with its preset: the keyboard
+    // moves on to the preset's name beside it, not back to the window's start.
+    auto& deleteButton = *in.presetBar().controls()[4];
+    auto& nameButton = *in.presetBar().controls()[1];
+    ASSERT_TRUE (deleteButton.isEnabled());
+    deleteButton.grabKeyboardFocus();
+    ASSERT_TRUE (press (juce::KeyPress::returnKey));
+    runMessageLoop();
+    ASSERT_NE (dialog(), nullptr);
+    press (juce::KeyPress::returnKey);
+    runMessageLoop();
+    EXPECT_EQ (dialog(), nullptr);
+    EXPECT_EQ (processor.presets.getPresetName(), juce::String());
+    EXPECT_FALSE (deleteButton.isEnabled());
+    EXPECT_EQ (focused(), &nameButton) << (focused() != nullptr ? focused()->getName() : juce::String ("nothing")) << " has the keyboard";
 }
 
 TEST_F (OnScreenEditorTest, AClickAwayFromTheControlsGivesNoControlTheKeyboard)

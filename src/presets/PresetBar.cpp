@@ -315,9 +315,11 @@ void PresetBar::openDialog (std::unique_ptr<juce::AlertWindow> newDialog, std::f
         if (onResult != nullptr)
             onResult (result, *closing);
 
+        // A button the dialog's action greyed out (DELETE, its preset gone)
+        // hands the keyboard on to the preset's name beside it.
         if (safe != nullptr && safe->dialog == nullptr)
             if (auto* before = safe->focusBeforeDialog.getComponent(); before != nullptr && before->isShowing())
-                before->grabKeyboardFocus();
+                (before->isEnabled() ? before : &safe->nameButton)->grabKeyboardFocus();
     }), false);
 }
 
