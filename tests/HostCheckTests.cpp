@@ -463,15 +463,9 @@ TEST (HostCheck, BothFormatsOpenAtTwiceTheirSizeOnADesktopScaledByXftDpi)
     if (! haveDisplay())
         FAIL() << "editor checks need a display: run under xvfb-run";
 
-    /** A desktop at twice the size, for this test only; the plug-in reads
-        it when its first window opens. */
-    struct ScaledDesktop
-    {
-        ScaledDesktop() { set = velorn::test::setXftDpi (192); }
-        ~ScaledDesktop() { velorn::test::setXftDpi (0); }
-        bool set = false;
-    } desktop;
-    ASSERT_TRUE (desktop.set);
+    // The plug-in reads the desktop's scale each time a window opens.
+    const velorn::test::ScaledDesktop desktop;
+    ASSERT_TRUE (desktop.isSet());
 
     // JUCE's hosting, like most Linux hosts, gives the plug-in no scale of
     // its own (its wrappers then pass 1): the 1600 x 760 window (no size

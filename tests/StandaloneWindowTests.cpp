@@ -434,14 +434,9 @@ TEST (StandaloneWindow, TheGatesFocusViewShowsAndEditsItsKey)
 
 TEST (StandaloneWindow, OpensAtTwiceItsSizeOnADesktopScaledByXftDpi)
 {
-    /** A desktop at twice the size, for this test only. */
-    struct ScaledDesktop
-    {
-        ScaledDesktop() { useVirtualDisplay(); set = setXftDpi (192); }
-        ~ScaledDesktop() { setXftDpi (0); }
-        bool set = false;
-    } desktop;
-    ASSERT_TRUE (desktop.set);
+    useVirtualDisplay();
+    const ScaledDesktop desktop;
+    ASSERT_TRUE (desktop.isSet());
 
     StandaloneApplication app (1400, 665);
     ASSERT_TRUE (app.window.has_value()) << "no Velorn window appeared";

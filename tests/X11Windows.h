@@ -27,6 +27,22 @@ bool giveInputFocus (const std::string& name);
     screen; 0 removes the resource database. False without a display. */
 bool setXftDpi (int dpi);
 
+/** A desktop at twice the size (Xft.dpi 192) while it lives; the resource
+    database is removed again afterwards. Check isSet() first. */
+class ScaledDesktop
+{
+public:
+    ScaledDesktop() : set (setXftDpi (192)) {}
+    ~ScaledDesktop() { setXftDpi (0); }
+    ScaledDesktop (const ScaledDesktop&) = delete;
+    ScaledDesktop& operator= (const ScaledDesktop&) = delete;
+
+    bool isSet() const noexcept { return set; }
+
+private:
+    bool set = false;
+};
+
 /** Sends a client message that means nothing to a window, through a
     connection of its own, and waits until the X server has delivered it.
     Every event the server made for the window's own connection before it
