@@ -18,7 +18,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/te
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 
 with_display () {
-    if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-noreset -screen 0 1920x1080x24" "$@"; fi
+    if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-noreset -screen 0 3840x2160x24" "$@"; fi
 }
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -3,19 +3,34 @@
 
 #include "EditorFixture.h"
 #include "editor/DesktopScale.h"
+#include "editor/ScreenFit.h"
 
 using namespace velorn::test;
 
 namespace
 {
     juce::MemoryBlock bytesOf (const char* text) { return { text, std::strlen (text) }; }
+
+    /** A size as the window opens with it on the screen the tests run on:
+        as it is where the screen has room for it (the test runs' virtual
+        screens are 3840 x 2160), smaller on a smaller screen. */
+    juce::Point<int> onThisScreen (juce::Point<int> size)
+    {
+        const auto& displays = juce::Desktop::getInstance().getDisplays();
+        const auto* display = displays.getDisplayForPoint (juce::Desktop::getMousePosition());
+
+        if (display == nullptr)
+            return size;
+
+        const auto scale = velorn::desktopScale::extraScale (velorn::desktopScale::xftDpi(), display->scale);
+        return velorn::screenFit::fitInto (size, velorn::screenFit::roomOn (display->userArea, scale));
+    }
 }
 
 TEST_F (EditorTest, FirstUseOpensAtDesignSizeAndWritesTheSettingsFile)
 {
     auto& editor = openEditor();
-    EXPECT_EQ (editor.getWidth(), 1600);
-    EXPECT_EQ (editor.getHeight(), 760);
+    EXPECT_EQ (editor.getBounds().getBottomRight(), onThisScreen ({ 1600, 760 }));
     EXPECT_EQ ((int) processor.parameters.state.getProperty ("guiWidth"), 1600);
     EXPECT_EQ ((int) processor.parameters.state.getProperty ("guiHeight"), 760);
 
@@ -28,17 +43,44 @@ TEST_F (EditorTest, SettingsFileWinsOverTheProjectAndIsClamped)
 {
     processor.parameters.state.setProperty ("guiWidth", 1800, nullptr);
     processor.parameters.state.setProperty ("guiHeight", 855, nullptr);
-    EXPECT_EQ (openEditor().getBounds().getBottomRight(), juce::Point<int> (1800, 855));
+    EXPECT_EQ (openEditor().getBounds().getBottomRight(), onThisScreen ({ 1800, 855 }));
     closeEditor();
 
     writeSettingsFile ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
                        "  <VALUE name=\"guiWidth\" val=\"2000\"/>\n  <VALUE name=\"guiHeight\" val=\"950\"/>\n</PROPERTIES>\n");
-    EXPECT_EQ (openEditor().getBounds().getBottomRight(), juce::Point<int> (2000, 950));
+    EXPECT_EQ (openEditor().getBounds().getBottomRight(), onThisScreen ({ 2000, 950 }));
     closeEditor();
 
     writeSettingsFile ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
                        "  <VALUE name=\"guiWidth\" val=\"5000\"/>\n  <VALUE name=\"guiHeight\" val=\"100\"/>\n</PROPERTIES>\n");
-    EXPECT_EQ (openEditor().getBounds().getBottomRight(), juce::Point<int> (3200, 532));
+    EXPECT_EQ (openEditor().getBounds().getBottomRight(), onThisScreen ({ 3200, 532 }));
+    closeEditor();
+    // The clamped size is what stays stored.
+    EXPECT_EQ (sizeInSettingsFile(), juce::Point<int> (3200, 532));
+}
+
+TEST (ScreenFit, AWindowTooLargeForTheScreenShrinksInItsProportions)
+{
+    using namespace velorn::screenFit;
+
+    // The room a screen leaves: its free area less the frames' room, in the window's units.
+    EXPECT_EQ (roomOn ({ 0, 0, 1366, 768 }, 1.0f), juce::Point<int> (1342, 668));
+    EXPECT_EQ (roomOn ({ 0, 27, 3840, 2133 }, 2.0f), juce::Point<int> (1908, 1016));
+    EXPECT_EQ (roomOn ({}, 1.0f), juce::Point<int>());
+
+    struct Case { juce::Point<int> wanted, room, shown; };
+    const Case cases[] = {
+        { { 1600, 760 }, { 1342, 668 }, { 1342, 637 } },     // first use on a 1366 x 768 laptop
+        { { 3200, 1520 }, { 1896, 980 }, { 1896, 900 } },    // the largest window on a 1920 x 1080 screen
+        { { 3200, 1520 }, { 3276, 1500 }, { 3157, 1500 } },  // limited by the height
+        { { 3200, 532 }, { 1896, 980 }, { 1896, 532 } },     // out of proportion, and never below the smallest size
+        { { 1600, 760 }, { 1000, 500 }, { 1120, 532 } },     // a screen too small for the smallest window
+        { { 1600, 760 }, { 1600, 760 }, { 1600, 760 } },     // just room enough
+        { { 2000, 950 }, {}, { 2000, 950 } },                // no screen to go by
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (fitInto (c.wanted, c.room), c.shown) << c.wanted.toString() << " in " << c.room.toString();
 }
 
 TEST_F (EditorTest, ClosingSoonAfterAResizeKeepsTheNewSize)
@@ -72,7 +114,7 @@ TEST_F (EditorTest, UnreadableSettingsFileOpensAtTheFallbackSize)
         processor.parameters.state.removeProperty ("guiWidth", nullptr);
         processor.parameters.state.removeProperty ("guiHeight", nullptr);
 
-        EXPECT_EQ (openEditor().getBounds().getBottomRight(), juce::Point<int> (1600, 760)) << what;
+        EXPECT_EQ (openEditor().getBounds().getBottomRight(), onThisScreen ({ 1600, 760 })) << what;
         closeEditor();
         // The next save replaces what could not be read.
         EXPECT_EQ (sizeInSettingsFile(), juce::Point<int> (1600, 760)) << what;

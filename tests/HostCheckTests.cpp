@@ -467,6 +467,13 @@ TEST (HostCheck, BothFormatsOpenAtTwiceTheirSizeOnADesktopScaledByXftDpi)
     const velorn::test::ScaledDesktop desktop;
     ASSERT_TRUE (desktop.isSet());
 
+    // A desktop at twice the size is a 4K screen's: room for the window at
+    // twice its size (a smaller screen opens it smaller).
+    const auto screen = velorn::test::screenGeometry();
+    ASSERT_TRUE (screen.has_value());
+    ASSERT_GE (screen->width, 3840) << "run on a 4K screen, as the test scripts' virtual display is";
+    ASSERT_GE (screen->height, 2160) << "run on a 4K screen, as the test scripts' virtual display is";
+
     // JUCE's hosting, like most Linux hosts, gives the plug-in no scale of
     // its own (its wrappers then pass 1): the 1600 x 760 window (no size
     // stored by an earlier check) takes 3200 x 1520 pixels of the host's.

@@ -467,3 +467,77 @@ TEST (StandaloneWindow, OpensAtTwiceItsSizeOnADesktopScaledByXftDpi)
     EXPECT_LT (channelDistance (row (ruleY + 3), background), 12);
     EXPECT_LT (channelDistance (row (ruleY - 1), background), 12);
 }
+
+TEST (StandaloneWindow, AWindowTooLargeForTheScreenOpensOnItAndKeepsItsSizeForALargerOne)
+{
+    // The largest window, stored on a larger screen, here at twice the size
+    // on a screen of 3300 x 1600 pixels: 6400 x 3040 would not fit.
+    useVirtualDisplay();
+    const ScaledDesktop desktop;
+    ASSERT_TRUE (desktop.isSet());
+    const auto screen = screenGeometry();
+    ASSERT_TRUE (screen.has_value());
+    ASSERT_EQ (screen->width, 3300);
+    ASSERT_EQ (screen->height, 1600);
+
+    StandaloneApplication app (3200, 1520);
+    ASSERT_TRUE (app.window.has_value()) << "no Velorn window appeared";
+    juce::Thread::sleep (1500);
+    auto window = findTopLevelWindow ("Velorn");
+    ASSERT_TRUE (window.has_value());
+
+    // All of it on the screen, its title bar and its resize corner too.
+    EXPECT_GE (window->x, 0);
+    EXPECT_GE (window->y, 0);
+    EXPECT_LE (window->x + window->width, screen->width);
+    EXPECT_LE (window->y + window->height, screen->height);
+
+    // In its proportions, as large as the screen leaves room for: 1500 of
+    // the screen's 1600 rows (100 for title bars and frames) hold 750
+    // logical rows, and 750 rows make 1578 columns.
+    const auto border = (window->width - 3156) / 2;
+    EXPECT_GE (border, 0);
+    EXPECT_LT (border, 20);
+    const auto titleBar = window->height - 1500 - 2 * border;
+    EXPECT_GT (titleBar, 0);
+    EXPECT_LT (titleBar, 100);
+
+    // Closed untouched, it keeps the size the user chose on the larger screen.
+    ASSERT_TRUE (askWindowToClose ("Velorn"));
+    ASSERT_TRUE (app.process.waitForProcessToFinish (20000)) << "the application did not quit";
+    {
+        juce::PropertiesFile stored (windowSettings::location(), windowSettings::options());
+        EXPECT_EQ (stored.getIntValue (windowSettings::widthKey), 3200);
+        EXPECT_EQ (stored.getIntValue (windowSettings::heightKey), 1520);
+    }
+
+    // Resized by the user, it keeps the new size.
+    StandaloneApplication again (3200, 1520);
+    ASSERT_TRUE (again.window.has_value()) << "no Velorn window appeared";
+    juce::Thread::sleep (1500);
+    window = findTopLevelWindow ("Velorn");
+    ASSERT_TRUE (window.has_value());
+    const juce::Point<int> corner (window->x + window->width - 4, window->y + window->height - 4);
+    movePointerTo (corner.x, corner.y);
+    setPointerButton (true);
+
+    for (int step = 1; step <= 10; ++step)
+    {
+        movePointerTo (corner.x - 40 * step, corner.y - 19 * step);
+        juce::Thread::sleep (30);
+    }
+
+    setPointerButton (false);
+    movePointerTo (0, 0);
+    juce::Thread::sleep (500);
+    window = findTopLevelWindow ("Velorn");
+    ASSERT_TRUE (window.has_value());
+    const auto resizedWidth = (window->width - 2 * border) / 2;
+    EXPECT_LT (resizedWidth, 1578);
+    EXPECT_GE (resizedWidth, 1120);
+
+    ASSERT_TRUE (askWindowToClose ("Velorn"));
+    ASSERT_TRUE (again.process.waitForProcessToFinish (20000)) << "the application did not quit";
+    juce::PropertiesFile stored (windowSettings::location(), windowSettings::options());
+    EXPECT_EQ (stored.getIntValue (windowSettings::widthKey), resizedWidth);
+}

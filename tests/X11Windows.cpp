@@ -64,6 +64,17 @@ namespace
     }
 }
 
+std::optional<WindowGeometry> screenGeometry()
+{
+    auto* display = connection();
+
+    if (display == nullptr)
+        return std::nullopt;
+
+    const auto screen = DefaultScreen (display);
+    return WindowGeometry { 0, 0, DisplayWidth (display, screen), DisplayHeight (display, screen) };
+}
+
 std::optional<WindowGeometry> findTopLevelWindow (const std::string& name)
 {
     auto* display = connection();

@@ -15,6 +15,9 @@ struct WindowGeometry
     none while there is no such window. */
 std::optional<WindowGeometry> findTopLevelWindow (const std::string& name);
 
+/** The whole screen, in pixels; none without a display. */
+std::optional<WindowGeometry> screenGeometry();
+
 /** Asks the window to close the way a window manager's close button does
     (WM_DELETE_WINDOW). False when there is no such window. */
 bool askWindowToClose (const std::string& name);

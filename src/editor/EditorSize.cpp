@@ -1,9 +1,11 @@
 // The window's size: read from the settings file or the project when the
-// window opens, written to both whenever it changes.
+// window opens, made smaller where the screen has no room for it, and
+// written to both whenever the user changes it.
 
 #include "PluginEditor.h"
 
 #include "DesignSpace.h"
+#include "ScreenFit.h"
 #include "WindowSettings.h"
 
 using namespace velorn;
@@ -30,14 +32,44 @@ juce::Point<int> VelornAudioProcessorEditor::initialWindowSize (juce::Point<int>
              juce::jlimit (design::minimumHeight, design::maximumHeight, stored (windowSettings::heightKey, projectSize.y)) };
 }
 
+juce::Point<int> VelornAudioProcessorEditor::sizeOnThisScreen (juce::Point<int> wanted)
+{
+    // The screen the user works on: where the pointer is, as they open the window.
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = displays.getDisplayForPoint (juce::Desktop::getMousePosition());
+
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+
+    if (display == nullptr)
+        return wanted;
+
+    const auto shown = screenFit::fitInto (wanted, screenFit::roomOn (display->userArea, desktopScaleFactor));
+
+    if (shown != wanted)
+        screenFittedSize = ScreenFittedSize { wanted, shown };
+
+    return shown;
+}
+
 void VelornAudioProcessorEditor::storeWindowSize()
 {
-    const auto w = getWidth();
-    const auto h = getHeight();
+    auto w = getWidth();
+    auto h = getHeight();
 
     // A smaller size forced by a host is laid out but not remembered.
     if (w < design::minimumWidth || h < design::minimumHeight)
         return;
+
+    // A window opened smaller to fit a small screen keeps the size wanted
+    // stored, for the next larger screen, until the user resizes it.
+    if (screenFittedSize.has_value())
+    {
+        if (juce::Point<int> (w, h) == screenFittedSize->shown)
+            std::tie (w, h) = std::tuple (screenFittedSize->wanted.x, screenFittedSize->wanted.y);
+        else
+            screenFittedSize.reset();
+    }
 
     audioProcessor.parameters.state.setProperty (windowSettings::widthKey, w, nullptr);
     audioProcessor.parameters.state.setProperty (windowSettings::heightKey, h, nullptr);

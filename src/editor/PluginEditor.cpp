@@ -75,15 +75,15 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
 
     settings = windowSettings::open();
 
-    const auto size = initialWindowSize (projectSize);
-    updateFocusVisibility();
-    setSize (size.x, size.y);
-
     // A desktop scaled by Xft.dpi, which JUCE does not read: the window keeps
     // its size in logical pixels and draws at the screen's resolution. A host
     // that sets a scale of its own overrides this.
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         desktopScaleFactor = desktopScale::extraScale (desktopScale::xftDpi(), display->scale);
+
+    const auto size = sizeOnThisScreen (initialWindowSize (projectSize));
+    updateFocusVisibility();
+    setSize (size.x, size.y);
 
     if (desktopScaleFactor != 1.0f)
         setScaleFactor (desktopScaleFactor);

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velorn::test
@@ -124,6 +125,9 @@ private:
     /** The size the project holds, read before anything resizes the window. */
     juce::Point<int> projectWindowSize() const;
     juce::Point<int> initialWindowSize (juce::Point<int> projectSize) const;
+    /** The size, made smaller where this screen has no room for it; the size
+        wanted is what stays stored while the window keeps the smaller one. */
+    juce::Point<int> sizeOnThisScreen (juce::Point<int> wanted);
     void storeWindowSize();
 
     // Painting: what is cached and what is live (EditorPainting.cpp)
@@ -199,6 +203,13 @@ private:
 
     /** The Xft.dpi scale JUCE does not apply itself; 1 on most desktops. */
     float desktopScaleFactor = 1.0f;
+
+    /** A window opened smaller than stored, to fit the screen it opened on. */
+    struct ScreenFittedSize
+    {
+        juce::Point<int> wanted, shown;
+    };
+    std::optional<ScreenFittedSize> screenFittedSize;
     FocusSection focusSection = FocusSection::none;
     int draggedFlowSlot = -1;
     bool flowDragMoved = false;

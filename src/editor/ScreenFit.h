@@ -1,0 +1,51 @@
+#pragma once
+
+#include "DesignSpace.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
+#include <cmath>
+
+/** A window that opens larger than the screen hides its title bar or its
+    resize corner: the user can then neither move it nor make it smaller. The
+    window opens no larger than the screen leaves room for. */
+namespace velorn::screenFit
+{
+
+/** Room the window leaves around it for what holds it: a window manager's
+    frame, a host's or the Standalone's bar above it and a title bar, in the
+    screen's pixels. */
+inline constexpr int sideRoom = 24;
+inline constexpr int topAndBottomRoom = 100;
+
+/** The space the window may take on a screen whose free area (without
+    panels and docks) is `userArea`, in the window's own units when it draws
+    at `scale` times its size. */
+inline juce::Point<int> roomOn (juce::Rectangle<int> userArea, float scale) noexcept
+{
+    if (userArea.isEmpty() || scale <= 0.0f)
+        return {};
+
+    return { (int) std::floor ((float) (userArea.getWidth() - sideRoom) / scale),
+             (int) std::floor ((float) (userArea.getHeight() - topAndBottomRoom) / scale) };
+}
+
+/** The wanted size, made smaller in its own proportions until it fits the
+    room; never below the window's smallest size (a screen too small for that
+    gets the smallest window), and as wanted where there is no room to go by. */
+inline juce::Point<int> fitInto (juce::Point<int> wanted, juce::Point<int> room) noexcept
+{
+    if (room.x <= 0 || room.y <= 0 || wanted.x <= 0 || wanted.y <= 0)
+        return wanted;
+
+    const auto shrink = std::min ({ 1.0, (double) room.x / wanted.x, (double) room.y / wanted.y });
+
+    if (shrink >= 1.0)
+        return wanted;
+
+    return { std::max (design::minimumWidth, (int) std::floor (wanted.x * shrink)),
+             std::max (design::minimumHeight, (int) std::floor (wanted.y * shrink)) };
+}
+
+} // namespace velorn::screenFit
