@@ -480,7 +480,7 @@ TEST_F (EqDisplayTest, AClickAwayFromEveryMarkerChangesNothing)
     EXPECT_TRUE (counter.begins.empty());
 }
 
-TEST_F (EqDisplayTest, APlainDragMovesTheMarkerWithThePointerInOneGesturePair)
+TEST_F (EqDisplayTest, APlainDragMovesTheMarkerWithThePointerInOneGesturePerParameter)
 {
     GestureCounter counter (processor);
     press (markerOf (2) + juce::Point<float> (5.0f, 5.0f));
@@ -494,7 +494,8 @@ TEST_F (EqDisplayTest, APlainDragMovesTheMarkerWithThePointerInOneGesturePair)
     EXPECT_NEAR (getParameter (processor, "mid1Gain"), 9.0f, 0.05f);
     EXPECT_EQ (getParameter (processor, "eqOn"), 1.0f);
     EXPECT_EQ (getParameter (processor, "mid1On"), 1.0f);
-    EXPECT_EQ (counter.begins, (std::map<juce::String, int> { { "mid1Freq", 1 }, { "mid1Gain", 1 } }));
+    // The band, off before, is switched on first, each switch a gesture of its own.
+    EXPECT_EQ (counter.begins, (std::map<juce::String, int> { { "eqOn", 1 }, { "mid1On", 1 }, { "mid1Freq", 1 }, { "mid1Gain", 1 } }));
     EXPECT_EQ (counter.ends, counter.begins);
 }
 
@@ -526,7 +527,7 @@ TEST_F (EqDisplayTest, CtrlDragOnAMidBandEditsQTwoHundredPixelsForTheWholeRange)
 
     EXPECT_EQ (normalised ("mid2Q"), 1.0f);
     EXPECT_EQ (getParameter (processor, "mid2Gain"), gain);
-    EXPECT_EQ (counter.begins, (std::map<juce::String, int> { { "mid2Q", 1 } }));
+    EXPECT_EQ (counter.begins, (std::map<juce::String, int> { { "eqOn", 1 }, { "mid2On", 1 }, { "mid2Q", 1 } }));
     EXPECT_EQ (counter.ends, counter.begins);
 }
 
@@ -552,7 +553,7 @@ TEST_F (EqDisplayTest, CtrlOnAShelfOrCtrlShiftOnAMidBandIsAPlainDrag)
     }
 }
 
-TEST_F (EqDisplayTest, AltClickResetsABandAndSwitchesItOnWithoutAGesture)
+TEST_F (EqDisplayTest, AltClickResetsABandAndSwitchesItOnAsGesturesTheHostRecords)
 {
     setParameter (processor, "mid1Gain", 7.0f);
     setParameter (processor, "mid1Freq", 2000.0f);
@@ -571,7 +572,20 @@ TEST_F (EqDisplayTest, AltClickResetsABandAndSwitchesItOnWithoutAGesture)
 
     EXPECT_EQ (getParameter (processor, "mid1On"), 1.0f);
     EXPECT_EQ (getParameter (processor, "eqOn"), 1.0f);
-    EXPECT_TRUE (counter.begins.empty());
+
+    // Each change is a gesture of its own, so that a host's touch automation
+    // records it; no gesture is left open.
+    const std::map<juce::String, int> eachOnce { { "eqOn", 1 }, { "mid1On", 1 }, { "mid1Gain", 1 }, { "mid1Freq", 1 }, { "mid1Q", 1 } };
+    EXPECT_EQ (counter.begins, eachOnce);
+    EXPECT_EQ (counter.ends, eachOnce);
+    EXPECT_EQ (counter.changes, eachOnce);
+
+    // Again on the band as it now stands: nothing changes, and the host hears nothing.
+    GestureCounter again (processor);
+    press (marker, juce::ModifierKeys::altModifier);
+    release();
+    EXPECT_TRUE (again.begins.empty());
+    EXPECT_TRUE (again.changes.empty());
 }
 
 TEST_F (EqDisplayTest, TheNearerMarkerWinsAndTiesGoToTheLowerBand)

@@ -27,6 +27,18 @@ namespace
         return mods.isCommandDown() && juce::ModifierKeys::commandModifier != juce::ModifierKeys::ctrlModifier;
     }
 
+    /** A write the host hears as the user's own (and records in its touch
+        automation): one gesture, and none where the value stands already. */
+    void writeAsGesture (juce::RangedAudioParameter* p, float normalised)
+    {
+        if (p == nullptr || p->getValue() == normalised)
+            return;
+
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (normalised);
+        p->endChangeGesture();
+    }
+
     float plainValue (const juce::RangedAudioParameter* p) noexcept
     {
         return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
@@ -131,14 +143,13 @@ void VelornEqDisplay::mouseDown (const juce::MouseEvent& e)
     const auto& b = bands[(size_t) dragBand];
 
     for (auto* onSwitch : { eqOn, b.on })
-        if (onSwitch != nullptr)
-            onSwitch->setValueNotifyingHost (1.0f);
+        writeAsGesture (onSwitch, 1.0f);
 
     if (e.mods.isAltDown())
     {
         for (auto* p : { b.gain, b.frequency, b.q })
             if (p != nullptr)
-                p->setValueNotifyingHost (p->getDefaultValue());
+                writeAsGesture (p, p->getDefaultValue());
 
         dragBand = -1;
         return;
