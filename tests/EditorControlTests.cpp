@@ -4,6 +4,8 @@
 #include "EditorFixture.h"
 #include "GestureCounter.h"
 
+#include <thread>
+
 using namespace velorn::test;
 
 namespace
@@ -151,6 +153,33 @@ TEST_F (EditorTest, AutomatedSwitchesSwitchNothingElseOn)
 
     EXPECT_TRUE (counter.begins.empty());
     EXPECT_TRUE (inspect().button ("compAutoGainSwitch").getToggleState());
+}
+
+TEST_F (EditorTest, AProgramChangeFromAHostsOwnThreadIsNoClick)
+{
+    setParameter (processor, "eqOn", 0.0f);
+    setParameter (processor, "mid1On", 0.0f);
+    openEditor();
+    runMessageLoop();
+
+    // The host's automation switches the band on, and before the switch has
+    // followed, the host changes the program, both from a thread of its own:
+    // the program's gesture starts while the switch still shows the band off.
+    auto values = velorn::capturePresetValues (processor.parameters);
+    values.set ("mid1On", 0.0f);
+    std::thread hostThread ([&]
+    {
+        setParameter (processor, "mid1On", 1.0f);
+        processor.presets.loadPreset ({ "From the host", "Tests", values });
+    });
+    hostThread.join();
+    runMessageLoop();
+
+    // Later automation of the band switch, as before, switches nothing else on.
+    setParameter (processor, "mid1On", 1.0f);
+    runMessageLoop();
+    EXPECT_EQ (getParameter (processor, "eqOn"), 0.0f);
+    EXPECT_TRUE (inspect().button ("mid1OnSwitch").getToggleState());
 }
 
 TEST_F (EditorTest, APresetOrABWithASwitchOnAndItsSectionOffLoadsAsItIs)

@@ -32,10 +32,13 @@ bool SwitchClickWatcher::takeClick (const juce::String& parameterID)
 
 void SwitchClickWatcher::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
 {
-    // Gestures come from the editors, on the message thread.
+    // A click is the message thread's. A gesture from another thread (a
+    // host that changes the program from its own) is no click, and would
+    // compare the switch with its parameter while the switch is in the middle
+    // of following it.
     const auto found = watched.find (parameterIndex);
 
-    if (! gestureIsStarting || found == watched.end())
+    if (! gestureIsStarting || found == watched.end() || ! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
     const auto& [parameter, button] = found->second;
