@@ -10,6 +10,11 @@
 
 using namespace velorn;
 
+namespace
+{
+    constexpr int hostRoundingPixels = 2;
+}
+
 juce::Point<int> VelornAudioProcessorEditor::projectWindowSize() const
 {
     const auto& state = audioProcessor.parameters.state;
@@ -62,10 +67,14 @@ void VelornAudioProcessorEditor::storeWindowSize()
         return;
 
     // A window opened smaller to fit a small screen keeps the size wanted
-    // stored, for the next larger screen, until the user resizes it.
+    // stored, for the next larger screen, until the user resizes it. A host
+    // that rounds the size to the window's proportions moves it by a pixel,
+    // which is no resize of the user's.
     if (screenFittedSize.has_value())
     {
-        if (juce::Point<int> (w, h) == screenFittedSize->shown)
+        const auto moved = juce::Point<int> (w, h) - screenFittedSize->shown;
+
+        if (std::abs (moved.x) <= hostRoundingPixels && std::abs (moved.y) <= hostRoundingPixels)
             std::tie (w, h) = std::tuple (screenFittedSize->wanted.x, screenFittedSize->wanted.y);
         else
             screenFittedSize.reset();
