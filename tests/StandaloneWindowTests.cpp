@@ -198,6 +198,26 @@ namespace
         juce::Thread::sleep (250);
     }
 
+    /** Drags the window's resize corner in steps with the X server's pointer,
+        as a user does; the window as it then lies. */
+    std::optional<WindowGeometry> dragResizeCorner (const WindowGeometry& window, int steps, juce::Point<int> eachStep)
+    {
+        const juce::Point<int> corner (window.x + window.width - 4, window.y + window.height - 4);
+        movePointerTo (corner.x, corner.y);
+        setPointerButton (true);
+
+        for (int step = 1; step <= steps; ++step)
+        {
+            movePointerTo (corner.x + eachStep.x * step, corner.y + eachStep.y * step);
+            juce::Thread::sleep (30);
+        }
+
+        setPointerButton (false);
+        movePointerTo (0, 0);
+        juce::Thread::sleep (500);
+        return findTopLevelWindow ("Velorn");
+    }
+
     /** How many pixels of a design rectangle are close to a colour. */
     int pixelsNear (const Picture& p, juce::Rectangle<float> design, juce::Colour colour, int within = 60)
     {
@@ -284,20 +304,7 @@ TEST (StandaloneWindow, OpensAtTheStoredSizeShowsTheTrackResizesAndClosesCleanly
     }
 
     // Drag the resize corner far up and left: the window stops at its smallest size.
-    const juce::Point<int> corner (window->x + window->width - 4, window->y + window->height - 4);
-    movePointerTo (corner.x, corner.y);
-    setPointerButton (true);
-
-    for (int step = 1; step <= 20; ++step)
-    {
-        movePointerTo (corner.x - 50 * step, corner.y - 30 * step);
-        juce::Thread::sleep (30);
-    }
-
-    setPointerButton (false);
-    movePointerTo (0, 0);
-    juce::Thread::sleep (500);
-    window = findTopLevelWindow ("Velorn");
+    window = dragResizeCorner (*window, 20, { -50, -30 });
     ASSERT_TRUE (window.has_value());
     EXPECT_EQ (window->width - 2 * border, 1120);
     EXPECT_EQ (window->height - titleBar - 2 * border, 532);
@@ -517,20 +524,7 @@ TEST (StandaloneWindow, AWindowTooLargeForTheScreenOpensOnItAndKeepsItsSizeForAL
     juce::Thread::sleep (1500);
     window = findTopLevelWindow ("Velorn");
     ASSERT_TRUE (window.has_value());
-    const juce::Point<int> corner (window->x + window->width - 4, window->y + window->height - 4);
-    movePointerTo (corner.x, corner.y);
-    setPointerButton (true);
-
-    for (int step = 1; step <= 10; ++step)
-    {
-        movePointerTo (corner.x - 40 * step, corner.y - 19 * step);
-        juce::Thread::sleep (30);
-    }
-
-    setPointerButton (false);
-    movePointerTo (0, 0);
-    juce::Thread::sleep (500);
-    window = findTopLevelWindow ("Velorn");
+    window = dragResizeCorner (*window, 10, { -40, -19 });
     ASSERT_TRUE (window.has_value());
     const auto resizedWidth = (window->width - 2 * border) / 2;
     EXPECT_LT (resizedWidth, 1578);
