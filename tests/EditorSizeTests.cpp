@@ -22,7 +22,8 @@ namespace
         if (display == nullptr)
             return size;
 
-        const auto scale = velorn::desktopScale::extraScale (velorn::desktopScale::xftDpi(), display->scale);
+        const auto desktop = velorn::desktopScale::extraScale (velorn::desktopScale::xftDpi(), display->scale);
+        const auto scale = velorn::screenFit::scaleForSmallestWindow (display->userArea, desktop);
         return velorn::screenFit::fitInto (size, velorn::screenFit::roomOn (display->userArea, scale));
     }
 }
@@ -81,6 +82,20 @@ TEST (ScreenFit, AWindowTooLargeForTheScreenShrinksInItsProportions)
 
     for (const auto& c : cases)
         EXPECT_EQ (fitInto (c.wanted, c.room), c.shown) << c.wanted.toString() << " in " << c.room.toString();
+
+    // The desktop's scale gives way only where not even the smallest window fits at it.
+    struct ScaleCase { juce::Rectangle<int> userArea; float desktop, drawn; };
+    const ScaleCase scales[] = {
+        { { 0, 0, 3840, 2160 }, 2.0f, 2.0f },
+        { { 0, 0, 1920, 1080 }, 2.0f, 1896.0f / 1120.0f },   // 1120 columns in 1896 pixels (532 rows would take 980 at 1.84)
+        { { 0, 0, 1920, 1080 }, 1.5f, 1.5f },
+        { { 0, 0, 1024, 600 }, 2.0f, 1.0f },   // never below the desktop's own pixels
+        { { 0, 0, 1024, 600 }, 1.0f, 1.0f },
+        { {}, 2.0f, 2.0f },
+    };
+
+    for (const auto& c : scales)
+        EXPECT_FLOAT_EQ (scaleForSmallestWindow (c.userArea, c.desktop), c.drawn) << c.userArea.toString() << " at " << c.desktop;
 }
 
 TEST_F (EditorTest, ClosingSoonAfterAResizeKeepsTheNewSize)

@@ -535,3 +535,36 @@ TEST (StandaloneWindow, AWindowTooLargeForTheScreenOpensOnItAndKeepsItsSizeForAL
     juce::PropertiesFile stored (windowSettings::location(), windowSettings::options());
     EXPECT_EQ (stored.getIntValue (windowSettings::widthKey), resizedWidth);
 }
+
+TEST (StandaloneWindow, ADesktopScaledBeyondTheScreensRoomForTheSmallestWindowDrawsItAsLargeAsFits)
+{
+    // Three times the size on a screen of 3300 x 1600 pixels: even the
+    // smallest window, 3360 x 1596 at that scale, would not fit.
+    useVirtualDisplay();
+    const ScaledDesktop desktop (288);
+    ASSERT_TRUE (desktop.isSet());
+    const auto screen = screenGeometry();
+    ASSERT_TRUE (screen.has_value());
+
+    StandaloneApplication app (1600, 760);
+    ASSERT_TRUE (app.window.has_value()) << "no Velorn window appeared";
+    juce::Thread::sleep (1500);
+    const auto window = findTopLevelWindow ("Velorn");
+    ASSERT_TRUE (window.has_value());
+
+    EXPECT_GE (window->x, 0);
+    EXPECT_GE (window->y, 0);
+    EXPECT_LE (window->x + window->width, screen->width);
+    EXPECT_LE (window->y + window->height, screen->height);
+
+    // The smallest window at the largest scale that fits: 1500 rows hold
+    // 532 at 2.82 times the size.
+    EXPECT_NEAR (window->width, 1120 * 1500 / 532, 24);
+    EXPECT_GT (window->height, 1500);
+
+    ASSERT_TRUE (askWindowToClose ("Velorn"));
+    ASSERT_TRUE (app.process.waitForProcessToFinish (20000)) << "the application did not quit";
+    juce::PropertiesFile stored (windowSettings::location(), windowSettings::options());
+    EXPECT_EQ (stored.getIntValue (windowSettings::widthKey), 1600);
+    EXPECT_EQ (stored.getIntValue (windowSettings::heightKey), 760);
+}

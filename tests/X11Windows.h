@@ -30,12 +30,13 @@ bool giveInputFocus (const std::string& name);
     screen; 0 removes the resource database. False without a display. */
 bool setXftDpi (int dpi);
 
-/** A desktop at twice the size (Xft.dpi 192) while it lives; the resource
-    database is removed again afterwards. Check isSet() first. */
+/** A desktop at twice the size (Xft.dpi 192), or at the dpi given, while it
+    lives; the resource database is removed again afterwards. Check isSet()
+    first. */
 class ScaledDesktop
 {
 public:
-    ScaledDesktop() : set (setXftDpi (192)) {}
+    explicit ScaledDesktop (int dpi = 192) : set (setXftDpi (dpi)) {}
     ~ScaledDesktop() { setXftDpi (0); }
     ScaledDesktop (const ScaledDesktop&) = delete;
     ScaledDesktop& operator= (const ScaledDesktop&) = delete;

@@ -49,6 +49,7 @@ juce::Point<int> VelornAudioProcessorEditor::sizeOnThisScreen (juce::Point<int> 
     if (display == nullptr)
         return wanted;
 
+    desktopScaleFactor = screenFit::scaleForSmallestWindow (display->userArea, desktopScaleFactor);
     const auto shown = screenFit::fitInto (wanted, screenFit::roomOn (display->userArea, desktopScaleFactor));
 
     if (shown != wanted)

@@ -125,8 +125,9 @@ private:
     /** The size the project holds, read before anything resizes the window. */
     juce::Point<int> projectWindowSize() const;
     juce::Point<int> initialWindowSize (juce::Point<int> projectSize) const;
-    /** The size, made smaller where this screen has no room for it; the size
-        wanted is what stays stored while the window keeps the smaller one. */
+    /** The size, made smaller where this screen has no room for it (and the
+        desktop's scale with it where not even the smallest window fits); the
+        size wanted is what stays stored while the window keeps the smaller one. */
     juce::Point<int> sizeOnThisScreen (juce::Point<int> wanted);
     void storeWindowSize();
 
@@ -201,7 +202,8 @@ private:
     std::array<float, 2> displayOutputDb { -100.0f, -100.0f };
     float displayReductionDb = 0.0f;
 
-    /** The Xft.dpi scale JUCE does not apply itself; 1 on most desktops. */
+    /** The Xft.dpi scale JUCE does not apply itself (1 on most desktops), as
+        far as the screen has room for the smallest window at it. */
     float desktopScaleFactor = 1.0f;
 
     /** A window opened smaller than stored, to fit the screen it opened on. */

@@ -31,6 +31,20 @@ inline juce::Point<int> roomOn (juce::Rectangle<int> userArea, float scale) noex
              (int) std::floor ((float) (userArea.getHeight() - topAndBottomRoom) / scale) };
 }
 
+/** The scale to draw at on a screen whose free area is `userArea`: the
+    desktop's, or less where the smallest window would not fit at the
+    desktop's (a 1920 x 1080 screen with a desktop at twice the size), but
+    never less than 1. */
+inline float scaleForSmallestWindow (juce::Rectangle<int> userArea, float desktopScale) noexcept
+{
+    if (userArea.isEmpty() || desktopScale <= 1.0f)
+        return desktopScale;
+
+    const auto fits = std::min ((float) (userArea.getWidth() - sideRoom) / (float) design::minimumWidth,
+                                (float) (userArea.getHeight() - topAndBottomRoom) / (float) design::minimumHeight);
+    return std::clamp (fits, 1.0f, desktopScale);
+}
+
 /** The wanted size, made smaller in its own proportions until it fits the
     room; never below the window's smallest size (a screen too small for that
     gets the smallest window), and as wanted where there is no room to go by. */
