@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <thread>
@@ -567,4 +568,15 @@ TEST (StandaloneWindow, ADesktopScaledBeyondTheScreensRoomForTheSmallestWindowDr
     juce::PropertiesFile stored (windowSettings::location(), windowSettings::options());
     EXPECT_EQ (stored.getIntValue (windowSettings::widthKey), 1600);
     EXPECT_EQ (stored.getIntValue (windowSettings::heightKey), 760);
+
+    // So does the state the application saved, as a host's project would:
+    // opened at the size the window's limits gave it first, nothing resized it.
+    juce::PropertiesFile::Options applicationOptions;
+    juce::PropertiesFile application (app.home.getChildFile (".config/Velorn.settings"), applicationOptions);
+    juce::MemoryBlock state;
+    ASSERT_TRUE (state.fromBase64Encoding (application.getValue ("filterState")));
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute (windowSettings::widthKey), 1600);
+    EXPECT_EQ (xml->getIntAttribute (windowSettings::heightKey), 760);
 }

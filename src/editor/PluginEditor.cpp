@@ -84,6 +84,9 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
     const auto size = sizeOnThisScreen (initialWindowSize (projectSize));
     updateFocusVisibility();
     setSize (size.x, size.y);
+    // Opened at the smallest size the limits already gave it, the window was
+    // not resized, and the project would keep that size, not the one wanted.
+    storeWindowSize();
 
     if (desktopScaleFactor != 1.0f)
         setScaleFactor (desktopScaleFactor);
