@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the tools need,
-# only those that are missing. With --with-test-hosts it adds the real hosts
-# the tests run Velorn in (Ardour); the build and the demo never need them.
+# only those that are missing. With --with-test-hosts it adds what only the
+# tests need: the real hosts they run Velorn in (Ardour), and the locales'
+# sources from which they build a German one (numbers with a decimal comma);
+# the build and the demo never need them.
 set -euo pipefail
 
 packages=(
@@ -16,7 +18,7 @@ packages=(
 )
 
 if [ "${1:-}" = "--with-test-hosts" ]; then
-    packages+=(ardour)
+    packages+=(ardour locales)
 fi
 
 missing=()

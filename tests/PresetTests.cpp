@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <set>
+#include <string>
 
 using namespace velorn;
 using namespace velorn::test;
@@ -371,6 +373,7 @@ TEST_F (PresetFolderFixture, HostileFilesAreRefusedAndChangeNothing)
         { "another root", "<VelornState/>" },
         { "a value that is not a number", "<VelornPreset><PARAM id=\"highPass\" value=\"eighty\"/></VelornPreset>" },
         { "NaN", "<VelornPreset><PARAM id=\"highPass\" value=\"nan\"/></VelornPreset>" },
+        { "a number in hex", "<VelornPreset><PARAM id=\"highPass\" value=\"0x50\"/></VelornPreset>" },
         { "out of range", "<VelornPreset><PARAM id=\"compRatio\" value=\"40\"/></VelornPreset>" },
         { "a processing instruction inside", "<VelornPreset>x<?pi ?>y</VelornPreset>" },
         { "huge", "<VelornPreset>" + std::string ((size_t) maximumPresetFileBytes, ' ') + "</VelornPreset>" },
@@ -388,6 +391,80 @@ TEST_F (PresetFolderFixture, HostileFilesAreRefusedAndChangeNothing)
     }
 
     EXPECT_TRUE (p.presets.loadPresetFile (folder.getFile().getChildFile ("missing.xml")).failed());
+}
+
+namespace
+{
+    /** The C library's numbers as a German desktop writes them (a decimal
+        comma), while it lives, as a host that takes the user's locale leaves
+        them: the locale is built from Debian's locale sources (the locales
+        package) into a folder of the test's own. */
+    class DecimalCommaLocale
+    {
+    public:
+        DecimalCommaLocale()
+        {
+            previous = ::setlocale (LC_NUMERIC, nullptr);
+            juce::ChildProcess localedef;
+            const auto built = folder.getFile().getChildFile ("de_DE.UTF-8");
+
+            if (! folder.getFile().createDirectory() || ! localedef.start (juce::StringArray { "localedef", "-i", "de_DE", "-f", "UTF-8", built.getFullPathName() }, 0)
+                || ! localedef.waitForProcessToFinish (60000) || ! built.exists())
+                return;
+
+            ::setenv ("LOCPATH", folder.getFile().getFullPathName().toRawUTF8(), 1);
+            set = ::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr && std::string (::localeconv()->decimal_point) == ",";
+        }
+
+        ~DecimalCommaLocale()
+        {
+            ::setlocale (LC_NUMERIC, previous.c_str());
+            ::unsetenv ("LOCPATH");
+        }
+
+        DecimalCommaLocale (const DecimalCommaLocale&) = delete;
+        DecimalCommaLocale& operator= (const DecimalCommaLocale&) = delete;
+
+        bool isSet() const noexcept { return set; }
+
+    private:
+        juce::TemporaryFile folder { "velorn-locale" };
+        std::string previous;
+        bool set = false;
+    };
+}
+
+TEST_F (PresetFolderFixture, PresetsReadAndWriteTheSameWhereTheHostUsesADecimalComma)
+{
+    setParameter (p, "compRatio", 4.5f);
+    setParameter (p, "mid1Q", 1.25f);
+    setParameter (p, "gateThreshold", -37.5f);
+    const auto wanted = capturePresetValues (p.parameters);
+    ASSERT_TRUE (saveUserPreset ("Host", "Written before", wanted).wasOk());
+
+    {
+        const DecimalCommaLocale comma;
+        ASSERT_TRUE (comma.isSet()) << "no German locale could be built: install Debian's locales package";
+
+        // Written here, a file says 4.5, as everywhere.
+        ASSERT_TRUE (saveUserPreset ("Host", "Written here", wanted).wasOk());
+        const auto listed = listUserPresets();
+        ASSERT_EQ (listed.size(), 2u);
+
+        for (const auto& preset : listed)
+        {
+            EXPECT_TRUE (preset.file.loadFileAsString().contains ("value=\"4.5\"")) << preset.name;
+            p.setCurrentProgram (0);
+            const auto loaded = p.presets.loadPresetFile (preset.file);
+            ASSERT_TRUE (loaded.wasOk()) << preset.name << ": " << loaded.getErrorMessage();
+            EXPECT_TRUE (capturePresetValues (p.parameters).sameSettingsAs (wanted, p.parameters)) << preset.name;
+        }
+    }
+
+    // And the one written under the comma reads back after it.
+    p.setCurrentProgram (0);
+    ASSERT_TRUE (p.presets.loadPresetFile (userPresetFile ("Host", "Written here")).wasOk());
+    EXPECT_TRUE (capturePresetValues (p.parameters).sameSettingsAs (wanted, p.parameters));
 }
 
 TEST_F (PresetFolderFixture, APresetFromALaterVersionLoads)

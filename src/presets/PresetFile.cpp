@@ -1,7 +1,8 @@
 #include "PresetFile.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <string_view>
 
 namespace velorn
 {
@@ -16,19 +17,24 @@ namespace
         return { std::nullopt, why };
     }
 
-    /** A number written as plain decimal text, and nothing else. */
+    /** A number written as plain decimal text with a decimal point, and
+        nothing else. Read the same in every locale: a host that takes the
+        user's (a decimal comma in German or French) leaves it in force while
+        the plug-in reads its files. */
     std::optional<double> strictNumber (const juce::String& text)
     {
-        const auto trimmed = text.trim();
+        const auto utf8 = text.trim().toStdString();
+        std::string_view digits (utf8);
 
-        if (trimmed.isEmpty())
-            return {};
+        // A plus sign, which the file's writer never puts but a hand may.
+        if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-')
+            digits.remove_prefix (1);
 
-        const auto utf8 = trimmed.toStdString();
-        char* end = nullptr;
-        const auto value = std::strtod (utf8.c_str(), &end);
+        double value = 0.0;
+        const auto* last = digits.data() + digits.size();
+        const auto [end, error] = std::from_chars (digits.data(), last, value, std::chars_format::general);
 
-        if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
+        if (digits.empty() || error != std::errc() || end != last || ! std::isfinite (value))
             return {};
 
         return value;
