@@ -121,6 +121,17 @@ TEST_F (EditorTest, KnobsShowTheirValuesWithSuffixesAndGateAndCompressorKnobsHav
 
     EXPECT_EQ (in.knob ("lowMidGainKnob").getTextBoxPosition(), juce::Slider::TextBoxBelow);
 
+    // Typed into a knob's box, with a decimal point or a decimal comma.
+    for (const auto& [typed, gain] : { std::pair ("-3.5", -3.5f), std::pair ("-2,5 dB", -2.5f), std::pair ("7", 7.0f) })
+    {
+        auto& box = *dynamic_cast<juce::Label*> (in.knob ("inputGainKnob").getChildComponent (0));
+        box.showEditor();
+        ASSERT_NE (box.getCurrentTextEditor(), nullptr);
+        box.getCurrentTextEditor()->setText (typed);
+        box.hideEditor (false);
+        EXPECT_FLOAT_EQ (getParameter (processor, "inputGain"), gain) << typed;
+    }
+
     // A double-click returns a knob to its default through the attachment.
     setParameter (processor, "highPass", 200.0f);
     runMessageLoop();

@@ -48,6 +48,12 @@ void VelornAudioProcessorEditor::addKnob (juce::Slider& knob, const char* parame
     addAndMakeVisible (knob);
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
         audioProcessor.parameters, parameterID, knob));
+    // A decimal comma, as German or French users type it, means the point,
+    // as in the fields: "-3,5" is -3.5 dB, not -3.
+    knob.valueFromTextFunction = [parse = knob.valueFromTextFunction] (const juce::String& text)
+    {
+        return parse (text.replaceCharacter (',', '.'));
+    };
     knobParameters.emplace_back (&knob, audioProcessor.parameters.getParameter (parameterID));
 }
 
