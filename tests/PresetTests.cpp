@@ -374,6 +374,8 @@ TEST_F (PresetFolderFixture, HostileFilesAreRefusedAndChangeNothing)
         { "a value that is not a number", "<VelornPreset><PARAM id=\"highPass\" value=\"eighty\"/></VelornPreset>" },
         { "NaN", "<VelornPreset><PARAM id=\"highPass\" value=\"nan\"/></VelornPreset>" },
         { "a number in hex", "<VelornPreset><PARAM id=\"highPass\" value=\"0x50\"/></VelornPreset>" },
+        { "a number with its unit", "<VelornPreset><PARAM id=\"highPass\" value=\"80 Hz\"/></VelornPreset>" },
+        { "a number with a decimal comma", "<VelornPreset><PARAM id=\"highPass\" value=\"80,5\"/></VelornPreset>" },
         { "out of range", "<VelornPreset><PARAM id=\"compRatio\" value=\"40\"/></VelornPreset>" },
         { "a processing instruction inside", "<VelornPreset>x<?pi ?>y</VelornPreset>" },
         { "huge", "<VelornPreset>" + std::string ((size_t) maximumPresetFileBytes, ' ') + "</VelornPreset>" },

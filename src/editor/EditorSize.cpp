@@ -8,6 +8,8 @@
 #include "ScreenFit.h"
 #include "WindowSettings.h"
 
+#include <cstdlib>
+
 using namespace velorn;
 
 namespace
@@ -76,9 +78,14 @@ void VelornAudioProcessorEditor::storeWindowSize()
         const auto moved = juce::Point<int> (w, h) - screenFittedSize->shown;
 
         if (std::abs (moved.x) <= hostRoundingPixels && std::abs (moved.y) <= hostRoundingPixels)
-            std::tie (w, h) = std::tuple (screenFittedSize->wanted.x, screenFittedSize->wanted.y);
+        {
+            w = screenFittedSize->wanted.x;
+            h = screenFittedSize->wanted.y;
+        }
         else
+        {
             screenFittedSize.reset();
+        }
     }
 
     audioProcessor.parameters.state.setProperty (windowSettings::widthKey, w, nullptr);

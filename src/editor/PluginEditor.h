@@ -212,6 +212,7 @@ private:
         juce::Point<int> wanted, shown;
     };
     std::optional<ScreenFittedSize> screenFittedSize;
+
     FocusSection focusSection = FocusSection::none;
     int draggedFlowSlot = -1;
     bool flowDragMoved = false;

@@ -1,8 +1,6 @@
 #include "PresetFile.h"
 
-#include <charconv>
 #include <cmath>
-#include <string_view>
 
 namespace velorn
 {
@@ -18,23 +16,17 @@ namespace
     }
 
     /** A number written as plain decimal text with a decimal point, and
-        nothing else. Read the same in every locale: a host that takes the
-        user's (a decimal comma in German or French) leaves it in force while
-        the plug-in reads its files. */
+        nothing else. Read the same in every locale (JUCE's reader, unlike
+        the C library's, ignores it): a host that takes the user's (a decimal
+        comma in German or French) leaves it in force while the plug-in reads
+        its files. */
     std::optional<double> strictNumber (const juce::String& text)
     {
-        const auto utf8 = text.trim().toStdString();
-        std::string_view digits (utf8);
+        const auto trimmed = text.trim();
+        auto end = trimmed.getCharPointer();
+        const auto value = juce::CharacterFunctions::readDoubleValue (end);
 
-        // A plus sign, which the file's writer never puts but a hand may.
-        if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-')
-            digits.remove_prefix (1);
-
-        double value = 0.0;
-        const auto* last = digits.data() + digits.size();
-        const auto [end, error] = std::from_chars (digits.data(), last, value, std::chars_format::general);
-
-        if (digits.empty() || error != std::errc() || end != last || ! std::isfinite (value))
+        if (trimmed.isEmpty() || end == trimmed.getCharPointer() || ! end.isEmpty() || ! std::isfinite (value))
             return {};
 
         return value;
