@@ -166,6 +166,29 @@ TEST_F (EditorTest, AutomatedSwitchesSwitchNothingElseOn)
     EXPECT_TRUE (inspect().button ("compAutoGainSwitch").getToggleState());
 }
 
+TEST_F (EditorTest, AWindowClosedWhileAControlIsHeldEndsItsGestures)
+{
+    // The host closes the window while the user holds a knob, a field and a
+    // marker: each gesture begun ends, or the host would go on taking the
+    // parameters as touched.
+    openEditor();
+    const auto in = inspect();
+    GestureCounter counter (processor);
+
+    auto& knob = in.knob ("inputGainKnob");
+    knob.mouseDown (mouseEventAt (knob, knob.getLocalBounds().getCentre().toFloat()));
+    auto& field = dynamic_cast<VelornParameterField&> (in["eqGainFields[1]"]);
+    field.mouseDown (mouseEventAt (field, field.getLocalBounds().getCentre().toFloat()));
+    auto& eq = dynamic_cast<VelornEqDisplay&> (in["eqDisplay"]);
+    eq.mouseDown (mouseEventAt (eq, eq.bandPoint (2)));
+
+    for (const auto* id : { "inputGain", "lowMidGain", "mid1Gain", "mid1Freq" })
+        EXPECT_EQ (counter.begins[id], 1) << id;
+
+    closeEditor();
+    EXPECT_EQ (counter.ends, counter.begins);
+}
+
 TEST_F (EditorTest, AProgramChangeFromAHostsOwnThreadIsNoClick)
 {
     setParameter (processor, "eqOn", 0.0f);

@@ -193,6 +193,15 @@ void VelornEqDisplay::mouseUp (const juce::MouseEvent&)
     if (dragBand < 0)
         return;
 
+    endMarkerGestures();
+    repaint();
+}
+
+void VelornEqDisplay::endMarkerGestures()
+{
+    if (dragBand < 0)
+        return;
+
     const auto& b = bands[(size_t) dragBand];
 
     if (qDragMode)
@@ -207,5 +216,4 @@ void VelornEqDisplay::mouseUp (const juce::MouseEvent&)
 
     dragBand = -1;
     qDragMode = false;
-    repaint();
 }

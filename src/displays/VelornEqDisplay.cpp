@@ -71,6 +71,9 @@ VelornEqDisplay::VelornEqDisplay (VelornAudioProcessor& processorToShow) : audio
 
 VelornEqDisplay::~VelornEqDisplay()
 {
+    // A window closed while a marker is held ends its edit: a host would
+    // otherwise take the parameters as touched until its transport stops.
+    endMarkerGestures();
     audioProcessor.removeSpectrumConsumer();
 }
 

@@ -59,6 +59,8 @@ public:
 
 private:
     void timerCallback() override;
+    /** Ends the gestures of the marker being edited, if any, and the edit. */
+    void endMarkerGestures();
 
     struct BandParameters
     {

@@ -54,7 +54,9 @@ void VelornAudioProcessorEditor::addKnob (juce::Slider& knob, const char* parame
     {
         return parse (text.replaceCharacter (',', '.'));
     };
-    knobParameters.emplace_back (&knob, audioProcessor.parameters.getParameter (parameterID));
+    auto* parameter = audioProcessor.parameters.getParameter (parameterID);
+    knobParameters.emplace_back (&knob, parameter);
+    knobDrags.follow (knob, *parameter);
 }
 
 void VelornAudioProcessorEditor::addSwitch (juce::ToggleButton& button, const char* parameterID, const char* text)

@@ -154,6 +154,9 @@ void VelornAudioProcessorEditor::configureFields()
 
 VelornAudioProcessorEditor::~VelornAudioProcessorEditor()
 {
+    // A knob held as the window closes: the host hears its drag end.
+    knobDrags.endOpenDrags();
+
     if (settings != nullptr)
         settings->saveIfNeeded();
 

@@ -4,6 +4,7 @@
 #include "FocusSection.h"
 #include "HoverTooltips.h"
 #include "KeyboardControl.h"
+#include "KnobDrags.h"
 #include "Layers.h"
 #include "PaintState.h"
 #include "TextLayout.h"
@@ -195,6 +196,7 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     /** Each knob's parameter, for the keyboard's steps. */
     std::vector<std::pair<const juce::Slider*, juce::RangedAudioParameter*>> knobParameters;
+    KnobDrags knobDrags;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::unique_ptr<juce::PropertiesFile> settings;
 

@@ -20,7 +20,12 @@ namespace
 
 VelornParameterField::VelornParameterField() : juce::Label ({}, {}) {}
 
-VelornParameterField::~VelornParameterField() = default;
+VelornParameterField::~VelornParameterField()
+{
+    // Closed while held: the host hears the drag end.
+    if (dragging && parameter != nullptr)
+        parameter->endChangeGesture();
+}
 
 void VelornParameterField::configure (juce::AudioProcessorValueTreeState& stateToUse, const char* parameterID,
                                       const char* enableID, Display displayToUse, juce::Colour accent)
