@@ -1,6 +1,7 @@
 #include "VelornEqDisplay.h"
 
 #include "DisplayMapping.h"
+#include "core/ParameterWrite.h"
 #include "editor/EditorFonts.h"
 #include "editor/Palette.h"
 
@@ -25,18 +26,6 @@ namespace
     bool wantsFineQ (const juce::ModifierKeys& mods) noexcept
     {
         return mods.isCommandDown() && juce::ModifierKeys::commandModifier != juce::ModifierKeys::ctrlModifier;
-    }
-
-    /** A write the host hears as the user's own (and records in its touch
-        automation): one gesture, and none where the value stands already. */
-    void writeAsGesture (juce::RangedAudioParameter* p, float normalised)
-    {
-        if (p == nullptr || p->getValue() == normalised)
-            return;
-
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (normalised);
-        p->endChangeGesture();
     }
 
     float plainValue (const juce::RangedAudioParameter* p) noexcept
@@ -143,13 +132,14 @@ void VelornEqDisplay::mouseDown (const juce::MouseEvent& e)
     const auto& b = bands[(size_t) dragBand];
 
     for (auto* onSwitch : { eqOn, b.on })
-        writeAsGesture (onSwitch, 1.0f);
+        if (onSwitch != nullptr)
+            writeAsGesture (*onSwitch, 1.0f);
 
     if (e.mods.isAltDown())
     {
         for (auto* p : { b.gain, b.frequency, b.q })
             if (p != nullptr)
-                writeAsGesture (p, p->getDefaultValue());
+                writeAsGesture (*p, p->getDefaultValue());
 
         dragBand = -1;
         return;

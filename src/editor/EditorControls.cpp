@@ -4,6 +4,7 @@
 #include "PluginEditor.h"
 
 #include "Palette.h"
+#include "core/ParameterWrite.h"
 
 #include <utility>
 #include <vector>
@@ -212,7 +213,7 @@ void VelornAudioProcessorEditor::installControlCallbacks()
         return [this, toReset]
         {
             for (auto* parameter : toReset)
-                writeNormalisedValue (*parameter, parameter->getDefaultValue());
+                writeAsGesture (*parameter, parameter->getDefaultValue());
         };
     };
 
@@ -238,19 +239,7 @@ void VelornAudioProcessorEditor::installControlCallbacks()
 void VelornAudioProcessorEditor::applyParameterValue (const juce::String& parameterID, float plainValue)
 {
     if (auto* parameter = audioProcessor.parameters.getParameter (parameterID))
-        writeNormalisedValue (*parameter, parameter->convertTo0to1 (plainValue));
-}
-
-void VelornAudioProcessorEditor::writeNormalisedValue (juce::RangedAudioParameter& parameter, float normalised)
-{
-    const auto current = parameter.getValue();
-
-    if (! (current < normalised) && ! (normalised < current))
-        return;
-
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalised);
-    parameter.endChangeGesture();
+        writeAsGesture (*parameter, parameter->convertTo0to1 (plainValue));
 }
 
 void VelornAudioProcessorEditor::switchOn (const juce::String& parameterID)

@@ -94,7 +94,6 @@ private:
     void installControlCallbacks();
     /** Writes a value as one gesture, only when it differs from the current one. */
     void applyParameterValue (const juce::String& parameterID, float plainValue);
-    void writeNormalisedValue (juce::RangedAudioParameter& parameter, float normalised);
     void switchOn (const juce::String& parameterID);
     void switchOnEqBand (const juce::String& bandSwitchID);
 

@@ -1,5 +1,7 @@
 #include "PresetValues.h"
 
+#include "core/ParameterWrite.h"
+
 #include <cmath>
 
 namespace velorn
@@ -87,14 +89,7 @@ void applyPresetValues (juce::AudioProcessorValueTreeState& state, const PresetV
         auto& parameter = parameterAt (state, i);
         const auto& range = parameter.getNormalisableRange();
         const auto plainValue = juce::jlimit (range.start, range.end, values.plain[i]);
-        const auto normalised = parameter.convertTo0to1 (plainValue);
-
-        if (parameter.getValue() == normalised)
-            continue;
-
-        parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (normalised);
-        parameter.endChangeGesture();
+        writeAsGesture (parameter, parameter.convertTo0to1 (plainValue));
     }
 }
 
