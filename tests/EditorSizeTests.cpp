@@ -26,6 +26,44 @@ namespace
         const auto scale = velorn::screenFit::scaleForSmallestWindow (display->userArea, desktop);
         return velorn::screenFit::fitInto (size, velorn::screenFit::roomOn (display->userArea, scale));
     }
+
+    /** What JUCE's LV2 wrapper holds the editor in: a component the size of
+        the area the host gives the window, which sizes the editor to it
+        through the editor's constrainer. When the editor changes its own
+        size it takes that size, as the wrapper asks the host to. */
+    class Lv2HostArea final : public juce::Component, private juce::ComponentListener
+    {
+    public:
+        explicit Lv2HostArea (juce::AudioProcessorEditor& e) : editor (e)
+        {
+            setSize (editor.getWidth(), editor.getHeight());
+            addAndMakeVisible (editor);
+            editor.addComponentListener (this);
+        }
+
+        ~Lv2HostArea() override
+        {
+            editor.removeComponentListener (this);
+            removeChildComponent (&editor);
+        }
+
+        void resized() override
+        {
+            const juce::ScopedValueSetter<bool> fromHost (resizingEditor, true);
+            const auto area = editor.getLocalArea (this, getLocalBounds());
+            editor.setBoundsConstrained ({ area.getWidth(), area.getHeight() });
+        }
+
+    private:
+        void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+        {
+            if (wasResized && ! resizingEditor)
+                setSize (editor.getWidth(), editor.getHeight());
+        }
+
+        juce::AudioProcessorEditor& editor;
+        bool resizingEditor = false;
+    };
 }
 
 TEST_F (EditorTest, FirstUseOpensAtDesignSizeAndWritesTheSettingsFile)
@@ -96,6 +134,44 @@ TEST (ScreenFit, AWindowTooLargeForTheScreenShrinksInItsProportions)
 
     for (const auto& c : scales)
         EXPECT_FLOAT_EQ (scaleForSmallestWindow (c.userArea, c.desktop), c.drawn) << c.userArea.toString() << " at " << c.desktop;
+}
+
+TEST_F (EditorTest, InAnLv2HostsWindowOfAnyShapeTheWholeWindowShows)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    VelornAudioProcessor lv2Processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (lv2Processor.wrapperType, juce::AudioProcessor::wrapperType_LV2);
+    VelornAudioProcessorEditor editor (lv2Processor);
+    Lv2HostArea host (editor);
+
+    // JUCE's constrainer alone keeps the proportions by stretching one side
+    // past the area (the sizes it gave are in the comments).
+    struct Case { juce::Point<int> area, editor; };
+    const Case cases[] = {
+        { { 1700, 828 }, { 1699, 807 } },     // taller than the window's proportions: 1743 x 828
+        { { 2000, 760 }, { 1600, 760 } },     // wider: 2000 x 950
+        { { 1130, 560 }, { 1128, 536 } },     // taller, near the smallest window: 1179 x 560
+        { { 1000, 538 }, { 1120, 532 } },     // smaller than the smallest window: the smallest (1133 x 538)
+        { { 4000, 2000 }, { 3200, 1520 } },   // larger than the largest: 4000 x 1900
+        { { 2400, 1140 }, { 2400, 1140 } },   // in proportion: as given
+    };
+
+    for (const auto& c : cases)
+    {
+        host.setSize (c.area.x, c.area.y);
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (c.editor.x, c.editor.y)) << "in " << c.area.toString();
+    }
+
+    // The resize corner still sizes the editor, and the host's area follows it.
+    editor.setBoundsConstrained ({ 2001, 950 });
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (2001, 950));
+    EXPECT_EQ (host.getBounds(), juce::Rectangle<int> (2001, 950));
+
+    // The size the user gave through the host's window is the one remembered.
+    host.setSize (1700, 828);
+    EXPECT_EQ ((int) lv2Processor.parameters.state.getProperty ("guiWidth"), 1699);
+    EXPECT_EQ ((int) lv2Processor.parameters.state.getProperty ("guiHeight"), 807);
 }
 
 TEST_F (EditorTest, ClosingSoonAfterAResizeKeepsTheNewSize)

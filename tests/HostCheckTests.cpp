@@ -3,6 +3,7 @@
 
 #include "EmptyHomeFolder.h"
 #include "HostedPlugins.h"
+#include "OnScreenPixels.h"
 #include "SyntheticPointer.h"
 #include "WindowManagerAtoms.h"
 #include "X11Windows.h"
@@ -491,6 +492,32 @@ TEST (HostCheck, BothFormatsOpenAtTwiceTheirSizeOnADesktopScaledByXftDpi)
         EXPECT_EQ (editor->getWidth(), 3200) << format;
         EXPECT_EQ (editor->getHeight(), 1520) << format;
     }
+}
+
+TEST (HostCheck, Lv2WindowShowsWholeInAHostsWindowOfAnotherShape)
+{
+    if (! haveDisplay())
+        FAIL() << "editor checks need a display: run under xvfb-run";
+
+    // An LV2 host sizes its window as the user drags it and hands the
+    // plug-in's window that area (JUCE's hosting, as suil's wrappers do).
+    juce::File ("~/.config/Brenvask/Velorn.settings").deleteFile();
+    auto plugin = loadLv2();
+    ASSERT_NE (plugin, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+    ASSERT_EQ (editor->getBounds().getBottomRight(), juce::Point<int> (1600, 760));
+
+    // Taller than the window's proportions: the window takes 1699 x 807 and
+    // the host's own black shows below it. Stretched to 1743 x 828, it was
+    // cut off at the right, its OUTPUT meters and BYPASS half hidden.
+    editor->setSize (1700, 828);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+    EXPECT_NE (velorn::test::pixelOnScreen (*editor, { 1650, 800 }), juce::Colours::black) << "the window's own background";
+    EXPECT_EQ (velorn::test::pixelOnScreen (*editor, { 1650, 818 }), juce::Colours::black) << "below the window";
 }
 
 TEST (HostCheck, BothFormatsOfferTheFactoryPresetsAsProgramsThatSoundAsBuiltIn)

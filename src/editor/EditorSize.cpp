@@ -60,6 +60,35 @@ juce::Point<int> VelornAudioProcessorEditor::sizeOnThisScreen (juce::Point<int> 
     return shown;
 }
 
+void VelornAudioProcessorEditor::parentSizeChanged()
+{
+    // An LV2 host owns its window's size and gives the editor whatever area
+    // it has. JUCE's LV2 wrapper sizes the editor to that area through the
+    // constrainer, which keeps the proportions by stretching one side past
+    // the area's edge: in a window taller than the editor's proportions the
+    // OUTPUT section was cut off at the right, in a wider one the bottom row.
+    // The editor takes the largest size in proportion inside the area
+    // instead. In an area smaller than the smallest window (a host's window
+    // not yet laid out is often a pixel or two) it takes the smallest
+    // window, and never asks its host for less.
+    if (audioProcessor.wrapperType != juce::AudioProcessor::wrapperType_LV2)
+        return;
+
+    const auto* parent = getParentComponent();
+
+    if (parent == nullptr)
+        return;
+
+    const auto area = getLocalArea (parent, parent->getLocalBounds());
+
+    if (getWidth() <= area.getWidth() && getHeight() <= area.getHeight())
+        return;
+
+    const auto fitted = screenFit::fitInside ({ juce::jmax (area.getWidth(), design::minimumWidth),
+                                                juce::jmax (area.getHeight(), design::minimumHeight) });
+    setSize (fitted.x, fitted.y);
+}
+
 void VelornAudioProcessorEditor::storeWindowSize()
 {
     auto w = getWidth();

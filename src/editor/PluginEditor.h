@@ -45,6 +45,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** In an LV2 host, which owns its window's size: fits the editor inside
+        the area the host gives it. */
+    void parentSizeChanged() override;
+
     /** Opens a focus view (or the main view with none), shows the components
         it holds and lays the window out again. */
     void setFocusSection (FocusSection newSection);

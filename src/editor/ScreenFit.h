@@ -62,4 +62,19 @@ inline juce::Point<int> fitInto (juce::Point<int> wanted, juce::Point<int> room)
              std::max (design::minimumHeight, (int) std::floor (wanted.y * shrink)) };
 }
 
+/** The largest window in the design's proportions that lies inside an area
+    a host gives it, no larger than the largest window (and so no smaller
+    than the smallest where the area holds that). Each side is what JUCE's
+    constrainer, which keeps the proportions, makes of the other, so the
+    constrainer leaves this size as it is. */
+inline juce::Point<int> fitInside (juce::Point<int> area) noexcept
+{
+    if (area.x <= 0 || area.y <= 0)
+        return area;
+
+    const auto height = std::min ({ area.y, design::maximumHeight, area.x * design::height / design::width });
+    // Rounded to the nearest pixel, as the constrainer rounds.
+    return { (2 * height * design::width + design::height) / (2 * design::height), height };
+}
+
 } // namespace velorn::screenFit
