@@ -514,9 +514,15 @@ TEST (HostCheck, Lv2WindowShowsWholeInAHostsWindowOfAnotherShape)
     // Taller than the window's proportions: the window takes 1699 x 807 and
     // the host's own black shows below it. Stretched to 1743 x 828, it was
     // cut off at the right, its OUTPUT meters and BYPASS half hidden.
+    // Both points lay below the window before: the first shows once the
+    // plug-in has drawn at its new size.
     editor->setSize (1700, 828);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
-    EXPECT_NE (velorn::test::pixelOnScreen (*editor, { 1650, 800 }), juce::Colours::black) << "the window's own background";
+    const auto drawn = [&] { return velorn::test::pixelOnScreen (*editor, { 1650, 800 }) != juce::Colours::black; };
+
+    for (int wait = 0; wait < 100 && ! drawn(); ++wait)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    ASSERT_TRUE (drawn()) << "the window's own background";
     EXPECT_EQ (velorn::test::pixelOnScreen (*editor, { 1650, 818 }), juce::Colours::black) << "below the window";
 }
 
