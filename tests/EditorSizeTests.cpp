@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 #include "editor/DesktopScale.h"
 #include "editor/ScreenFit.h"
+#include "X11Windows.h"
 
 using namespace velorn::test;
 
@@ -54,11 +55,19 @@ namespace
             editor.setBoundsConstrained ({ area.getWidth(), area.getHeight() });
         }
 
+        /** Takes the editor's size on the screen, as the wrapper does after
+            a host's scale changed. */
+        void followEditor()
+        {
+            const auto shown = getLocalArea (&editor, editor.getLocalBounds());
+            setSize (shown.getWidth(), shown.getHeight());
+        }
+
     private:
         void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
         {
             if (wasResized && ! resizingEditor)
-                setSize (editor.getWidth(), editor.getHeight());
+                followEditor();
         }
 
         juce::AudioProcessorEditor& editor;
@@ -172,6 +181,42 @@ TEST_F (EditorTest, InAnLv2HostsWindowOfAnyShapeTheWholeWindowShows)
     host.setSize (1700, 828);
     EXPECT_EQ ((int) lv2Processor.parameters.state.getProperty ("guiWidth"), 1699);
     EXPECT_EQ ((int) lv2Processor.parameters.state.getProperty ("guiHeight"), 807);
+}
+
+TEST_F (EditorTest, InAnLv2HostTheWindowTellsItsHostItsSmallestAndLargestSize)
+{
+    // suil, through which Ardour and jalv embed the window, takes the size
+    // the window opened with as the smallest of the host's window unless the
+    // window's size hints say otherwise: the user could never make it
+    // smaller again.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    VelornAudioProcessor lv2Processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    VelornAudioProcessorEditor editor (lv2Processor);
+    Lv2HostArea host (editor);
+    host.addToDesktop (0);
+    ASSERT_NE (host.getPeer(), nullptr);
+    const auto window = (unsigned long) host.getPeer()->getNativeHandle();
+
+    const auto expectLimits = [window] (double scale, const char* when)
+    {
+        const auto limits = sizeLimitsOf (window);
+        ASSERT_TRUE (limits.has_value()) << when;
+        EXPECT_EQ (limits->minWidth, juce::roundToInt (1120 * scale)) << when;
+        EXPECT_EQ (limits->minHeight, juce::roundToInt (532 * scale)) << when;
+        EXPECT_EQ (limits->maxWidth, juce::roundToInt (3200 * scale)) << when;
+        EXPECT_EQ (limits->maxHeight, juce::roundToInt (1520 * scale)) << when;
+    };
+
+    expectLimits (1.0, "on opening");
+    // JUCE replaces the hints whenever it sizes the native window.
+    host.setSize (2400, 1140);
+    expectLimits (1.0, "after the host's window was resized");
+    editor.setBoundsConstrained ({ 2001, 950 });
+    expectLimits (1.0, "after the resize corner");
+    editor.setScaleFactor (1.5f);
+    host.followEditor();
+    expectLimits (1.5, "at a host's scale of 1.5");
 }
 
 TEST_F (EditorTest, ClosingSoonAfterAResizeKeepsTheNewSize)

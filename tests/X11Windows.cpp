@@ -75,6 +75,19 @@ std::optional<WindowGeometry> screenGeometry()
     return WindowGeometry { 0, 0, DisplayWidth (display, screen), DisplayHeight (display, screen) };
 }
 
+std::optional<SizeLimits> sizeLimitsOf (unsigned long window)
+{
+    auto* display = connection();
+    XSizeHints hints {};
+    long supplied = 0;
+
+    if (display == nullptr || XGetWMNormalHints (display, (::Window) window, &hints, &supplied) == 0
+        || (hints.flags & PMinSize) == 0 || (hints.flags & PMaxSize) == 0)
+        return std::nullopt;
+
+    return SizeLimits { hints.min_width, hints.min_height, hints.max_width, hints.max_height };
+}
+
 std::optional<WindowGeometry> findTopLevelWindow (const std::string& name)
 {
     auto* display = connection();

@@ -15,6 +15,16 @@ struct WindowGeometry
     none while there is no such window. */
 std::optional<WindowGeometry> findTopLevelWindow (const std::string& name);
 
+/** The smallest and the largest size a window's size hints
+    (WM_NORMAL_HINTS) give, read through a connection of its own as a host's
+    toolkit reads them; none when the hints lack either. */
+struct SizeLimits
+{
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+};
+
+std::optional<SizeLimits> sizeLimitsOf (unsigned long window);
+
 /** The whole screen, in pixels; none without a display. */
 std::optional<WindowGeometry> screenGeometry();
 

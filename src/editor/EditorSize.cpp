@@ -5,6 +5,7 @@
 #include "PluginEditor.h"
 
 #include "DesignSpace.h"
+#include "EmbeddedWindowLimits.h"
 #include "ScreenFit.h"
 #include "WindowSettings.h"
 
@@ -81,12 +82,33 @@ void VelornAudioProcessorEditor::parentSizeChanged()
 
     const auto area = getLocalArea (parent, parent->getLocalBounds());
 
-    if (getWidth() <= area.getWidth() && getHeight() <= area.getHeight())
+    if (getWidth() > area.getWidth() || getHeight() > area.getHeight())
+    {
+        const auto fitted = screenFit::fitInside ({ juce::jmax (area.getWidth(), design::minimumWidth),
+                                                    juce::jmax (area.getHeight(), design::minimumHeight) });
+        setSize (fitted.x, fitted.y);
+    }
+
+    // JUCE replaces the native window's size hints whenever it sizes it.
+    publishWindowLimitsToLv2Host();
+}
+
+void VelornAudioProcessorEditor::parentHierarchyChanged()
+{
+    publishWindowLimitsToLv2Host();
+}
+
+void VelornAudioProcessorEditor::publishWindowLimitsToLv2Host()
+{
+    // An LV2 host that embeds the window through suil (Ardour, jalv) takes
+    // the size the window opened with as its own window's smallest size
+    // unless the window says otherwise: the user could make it larger with
+    // the resize corner but never smaller again.
+    if (audioProcessor.wrapperType != juce::AudioProcessor::wrapperType_LV2 || getParentComponent() == nullptr)
         return;
 
-    const auto fitted = screenFit::fitInside ({ juce::jmax (area.getWidth(), design::minimumWidth),
-                                                juce::jmax (area.getHeight(), design::minimumHeight) });
-    setSize (fitted.x, fitted.y);
+    embeddedWindowLimits::publish (*this, { design::minimumWidth, design::minimumHeight },
+                                   { design::maximumWidth, design::maximumHeight });
 }
 
 void VelornAudioProcessorEditor::storeWindowSize()

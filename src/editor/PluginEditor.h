@@ -46,8 +46,9 @@ public:
     void resized() override;
 
     /** In an LV2 host, which owns its window's size: fits the editor inside
-        the area the host gives it. */
+        the area the host gives it, and tells the host the window's limits. */
     void parentSizeChanged() override;
+    void parentHierarchyChanged() override;
 
     /** Opens a focus view (or the main view with none), shows the components
         it holds and lays the window out again. */
@@ -134,6 +135,7 @@ private:
         size wanted is what stays stored while the window keeps the smaller one. */
     juce::Point<int> sizeOnThisScreen (juce::Point<int> wanted);
     void storeWindowSize();
+    void publishWindowLimitsToLv2Host();
 
     // Painting: what is cached and what is live (EditorPainting.cpp)
     velorn::SurfaceKey currentSurfaceKey (float physicalScale) const;
