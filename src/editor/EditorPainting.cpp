@@ -8,6 +8,8 @@
 #include "Layers.h"
 #include "MeterScale.h"
 
+#include <utility>
+
 using namespace velorn;
 
 namespace
@@ -118,6 +120,9 @@ void VelornAudioProcessorEditor::paintBackdrop (juce::Graphics& g, juce::Rectang
 
 void VelornAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    if (std::exchange (republishWindowLimitsOnPaint, false))
+        publishWindowLimitsToLv2Host();
+
     const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto key = currentSurfaceKey (physicalScale);
 

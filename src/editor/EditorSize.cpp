@@ -96,6 +96,10 @@ void VelornAudioProcessorEditor::parentSizeChanged()
 void VelornAudioProcessorEditor::parentHierarchyChanged()
 {
     publishWindowLimitsToLv2Host();
+
+    // JUCE sizes a new native window once more as it first paints it, which
+    // replaces the hints again.
+    republishWindowLimitsOnPaint = true;
 }
 
 void VelornAudioProcessorEditor::publishWindowLimitsToLv2Host()
@@ -103,7 +107,9 @@ void VelornAudioProcessorEditor::publishWindowLimitsToLv2Host()
     // An LV2 host that embeds the window through suil (Ardour, jalv) takes
     // the size the window opened with as its own window's smallest size
     // unless the window says otherwise: the user could make it larger with
-    // the resize corner but never smaller again.
+    // the resize corner but never smaller again. With the limits, the host's
+    // window frame resizes it both ways; suil's GTK hosts then hold the
+    // window at the frame's size, so that the resize corner springs back.
     if (audioProcessor.wrapperType != juce::AudioProcessor::wrapperType_LV2 || getParentComponent() == nullptr)
         return;
 

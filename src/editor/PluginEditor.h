@@ -136,6 +136,7 @@ private:
     juce::Point<int> sizeOnThisScreen (juce::Point<int> wanted);
     void storeWindowSize();
     void publishWindowLimitsToLv2Host();
+    bool republishWindowLimitsOnPaint = false;
 
     // Painting: what is cached and what is live (EditorPainting.cpp)
     velorn::SurfaceKey currentSurfaceKey (float physicalScale) const;
