@@ -211,7 +211,7 @@ TEST_F (EditorTest, InAnLv2HostTheWindowTellsItsHostItsSmallestAndLargestSize)
     expectLimits (1.0, "on opening");
     // JUCE sizes the native window again as it first paints it.
     host.setVisible (true);
-    runMessageLoop (300);
+    host.getPeer()->performAnyPendingRepaintsNow();
     expectLimits (1.0, "after the first paint");
     // JUCE replaces the hints whenever it sizes the native window.
     host.setSize (2400, 1140);
