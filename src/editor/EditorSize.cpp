@@ -84,8 +84,7 @@ void VelornAudioProcessorEditor::parentSizeChanged()
 
     if (getWidth() > area.getWidth() || getHeight() > area.getHeight())
     {
-        const auto fitted = screenFit::fitInside ({ juce::jmax (area.getWidth(), design::minimumWidth),
-                                                    juce::jmax (area.getHeight(), design::minimumHeight) });
+        const auto fitted = screenFit::fitInside ({ area.getWidth(), area.getHeight() });
         setSize (fitted.x, fitted.y);
     }
 

@@ -63,16 +63,16 @@ inline juce::Point<int> fitInto (juce::Point<int> wanted, juce::Point<int> room)
 }
 
 /** The largest window in the design's proportions that lies inside an area
-    a host gives it, no larger than the largest window (and so no smaller
-    than the smallest where the area holds that). Each side is what JUCE's
-    constrainer, which keeps the proportions, makes of the other, so the
-    constrainer leaves this size as it is. */
+    a host gives it, no larger than the largest window. An area smaller than
+    the smallest window (a host's window not yet laid out is often a pixel or
+    two) gives the smallest window. Each side is what JUCE's constrainer,
+    which keeps the proportions, makes of the other, so the constrainer
+    leaves this size as it is. */
 inline juce::Point<int> fitInside (juce::Point<int> area) noexcept
 {
-    if (area.x <= 0 || area.y <= 0)
-        return area;
-
-    const auto height = std::min ({ area.y, design::maximumHeight, area.x * design::height / design::width });
+    const auto width = std::max (area.x, design::minimumWidth);
+    const auto height = std::min ({ std::max (area.y, design::minimumHeight), design::maximumHeight,
+                                    width * design::height / design::width });
     // Rounded to the nearest pixel, as the constrainer rounds.
     return { (2 * height * design::width + design::height) / (2 * design::height), height };
 }
