@@ -1,5 +1,7 @@
 #include "WindowSettings.h"
 
+#include "../core/UserFolders.h"
+
 namespace velorn::windowSettings
 {
 
@@ -16,10 +18,8 @@ juce::PropertiesFile::Options options()
 juce::File location()
 {
    #if JUCE_LINUX || JUCE_BSD
-    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    const auto base = juce::File::isAbsolutePath (configHome) ? juce::File (configHome) : juce::File ("~/.config");
     const auto o = options();
-    return base.getChildFile (o.folderName).getChildFile (o.applicationName).withFileExtension (o.filenameSuffix);
+    return userFolders::configHome().getChildFile (o.folderName).getChildFile (o.applicationName).withFileExtension (o.filenameSuffix);
    #else
     return options().getDefaultFile();
    #endif

@@ -1,5 +1,7 @@
 #include "UserPresets.h"
 
+#include "../core/UserFolders.h"
+
 namespace velorn
 {
 
@@ -11,9 +13,7 @@ namespace
 
 juce::File userPresetFolder()
 {
-    const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-    const auto base = juce::File::isAbsolutePath (dataHome) ? juce::File (dataHome) : juce::File ("~/.local/share");
-    return base.getChildFile ("Brenvask").getChildFile ("Velorn").getChildFile ("Presets");
+    return userFolders::dataHome().getChildFile ("Brenvask").getChildFile ("Velorn").getChildFile ("Presets");
 }
 
 juce::String safePresetName (const juce::String& name)
