@@ -120,22 +120,30 @@ namespace
     }
 
     /** The Standalone application in a home folder of its own, its window
-        left at a stored size, its input the square wave. */
+        left at a stored size, its input the square wave. With a configHome,
+        $XDG_CONFIG_HOME names that folder in the home folder. */
     class StandaloneApplication
     {
     public:
-        StandaloneApplication (int storedWidth, int storedHeight)
+        StandaloneApplication (int storedWidth, int storedHeight, const juce::String& configHome = {})
         {
             useVirtualDisplay();
             movePointerTo (0, 0);   // away from the window: no tooltip over the picture
 
             EXPECT_TRUE (useEmptyHomeFolder());
             home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+            if (configHome.isNotEmpty())   // for this process's window settings and the application's
+            {
+                EXPECT_EQ (setenv ("XDG_CONFIG_HOME", home.getChildFile (configHome).getFullPathName().toRawUTF8(), 1), 0);
+            }
+
             const auto input = home.getChildFile ("square.raw");
             writeSquareWave (input);
             EXPECT_TRUE (home.getChildFile (".asoundrc").replaceWithText (alsaConfiguration (input)));
 
             // The application's own settings: input not muted (the file is no microphone).
+            // They lie where versions that ignored $XDG_CONFIG_HOME kept them.
             EXPECT_TRUE (home.getChildFile (".config").createDirectory());
             EXPECT_TRUE (home.getChildFile (".config/Velorn.settings")
                              .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -579,4 +587,27 @@ TEST (StandaloneWindow, ADesktopScaledBeyondTheScreensRoomForTheSmallestWindowDr
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getIntAttribute (windowSettings::widthKey), 1600);
     EXPECT_EQ (xml->getIntAttribute (windowSettings::heightKey), 760);
+}
+
+TEST (StandaloneWindow, TheApplicationKeepsItsSettingsInTheConfigFolderTakingOverTheEarlierFile)
+{
+    StandaloneApplication app (1600, 760, "settings");
+    ASSERT_TRUE (app.window.has_value()) << "no Velorn window appeared";
+    juce::Thread::sleep (1000);
+    ASSERT_TRUE (askWindowToClose ("Velorn"));
+    ASSERT_TRUE (app.process.waitForProcessToFinish (20000)) << "the application did not quit";
+    EXPECT_EQ (app.process.getExitCode(), 0u);
+
+    // The devices and the last state are written in $XDG_CONFIG_HOME, from
+    // the earlier file's settings (the input stays unmuted, as the user left it).
+    const juce::PropertiesFile::Options applicationOptions;
+    juce::PropertiesFile written (app.home.getChildFile ("settings/Velorn.settings"), applicationOptions);
+    EXPECT_TRUE (written.containsKey ("filterState"));
+    EXPECT_EQ (written.getValue ("shouldMuteInput"), "0");
+
+    // The earlier file is left as it was.
+    juce::PropertiesFile earlier (app.home.getChildFile (".config/Velorn.settings"), applicationOptions);
+    EXPECT_EQ (earlier.getAllProperties().getAllKeys().joinIntoString (","), "shouldMuteInput");
+
+    EXPECT_EQ (unsetenv ("XDG_CONFIG_HOME"), 0);
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/** The Standalone application's own settings file: its audio and MIDI
+    devices, whether the input is muted, the last state of the strip and
+    the window's place. (The window's size is the editor's, in its own
+    file.) */
+namespace velorn::standaloneSettings
+{
+
+/** JUCE's file name, Velorn.settings. On Linux it lies in $XDG_CONFIG_HOME
+    (~/.config when that is unset or not absolute); elsewhere where JUCE's
+    Standalone puts it (on macOS under Application Support). */
+juce::PropertiesFile::Options options (const juce::String& applicationName);
+
+/** Earlier versions kept the file in ~/.config whatever $XDG_CONFIG_HOME
+    said. When the file is not yet in its place but that one exists, a copy
+    of it is put there, so that the devices and the last state carry over.
+    True when it copied. */
+bool adoptEarlierFile (const juce::PropertiesFile::Options& options);
+
+} // namespace velorn::standaloneSettings

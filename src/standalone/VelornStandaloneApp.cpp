@@ -1,0 +1,86 @@
+#include "StandaloneSettings.h"
+
+#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+namespace velorn
+{
+
+/** The Standalone application: JUCE's own window and audio set-up around
+    the plug-in, as JUCE's default application builds them, with the
+    application's settings file where the desktop keeps settings. */
+class VelornStandaloneApp final : public juce::JUCEApplication
+{
+public:
+    VelornStandaloneApp()
+    {
+        const auto options = standaloneSettings::options (getApplicationName());
+        standaloneSettings::adoptEarlierFile (options);
+        properties.setStorageParameters (options);
+    }
+
+    const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        auto* settings = properties.getUserSettings();
+
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        {
+            // No screen to open a window on: the strip still runs on the audio device.
+            holder = std::make_unique<juce::StandalonePluginHolder> (settings, false);
+            return;
+        }
+
+        const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+        window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings, false);
+        window->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        holder = nullptr;
+        window = nullptr;
+        properties.saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (holder != nullptr)
+            holder->savePluginState();
+
+        if (window != nullptr)
+            window->pluginHolder->savePluginState();
+
+        // A menu or dialog still open is closed first; the quit comes back once it has gone.
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            constexpr int retryAfterMs = 100;
+            juce::Timer::callAfterDelay (retryAfterMs, []
+            {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+            return;
+        }
+
+        quit();
+    }
+
+private:
+    juce::ApplicationProperties properties;
+    std::unique_ptr<juce::StandalonePluginHolder> holder;
+    std::unique_ptr<juce::StandaloneFilterWindow> window;
+};
+
+} // namespace velorn
+
+// JUCE's Standalone entry point asks for the application here.
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new velorn::VelornStandaloneApp();
+}
