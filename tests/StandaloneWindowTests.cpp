@@ -143,7 +143,8 @@ namespace
             EXPECT_TRUE (home.getChildFile (".asoundrc").replaceWithText (alsaConfiguration (input)));
 
             // The application's own settings: input not muted (the file is no microphone).
-            // They lie where versions that ignored $XDG_CONFIG_HOME kept them.
+            // In ~/.config: their place while $XDG_CONFIG_HOME is unset, and
+            // where earlier builds kept them whatever it said.
             EXPECT_TRUE (home.getChildFile (".config").createDirectory());
             EXPECT_TRUE (home.getChildFile (".config/Velorn.settings")
                              .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
