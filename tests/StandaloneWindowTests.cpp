@@ -460,12 +460,13 @@ TEST (StandaloneWindow, OpensAtTwiceItsSizeOnADesktopScaledByXftDpi)
     juce::Thread::sleep (1500);
     app.window = findTopLevelWindow ("Velorn");
 
-    // 1400 x 665 logical pixels are 2800 x 1330 on the screen.
+    // 1400 x 665 logical pixels are 2800 x 1330 on the screen, and the
+    // application's title bar is twice its usual height as well.
     const auto border = (app.window->width - 2800) / 2;
     EXPECT_GE (border, 0);
     EXPECT_LT (border, 20);
     const auto titleBar = app.window->height - 1330 - 2 * border;
-    EXPECT_GT (titleBar, 0);
+    EXPECT_GT (titleBar, 40);
     EXPECT_LT (titleBar, 160);
 
     // Drawn at the screen's resolution: the header's one-unit rule is two
@@ -509,15 +510,15 @@ TEST (StandaloneWindow, AWindowTooLargeForTheScreenOpensOnItAndKeepsItsSizeForAL
     EXPECT_LE (window->x + window->width, screen->width);
     EXPECT_LE (window->y + window->height, screen->height);
 
-    // In its proportions, as large as the screen leaves room for: 1500 of
-    // the screen's 1600 rows (100 for title bars and frames) hold 750
-    // logical rows, and 750 rows make 1578 columns.
-    const auto border = (window->width - 3156) / 2;
+    // In its proportions, as large as the screen leaves room for: of the
+    // screen's 800 logical rows, 100 are left for title bars and frames
+    // (drawn at twice the size too), and 700 rows make 1473 columns.
+    const auto border = (window->width - 2946) / 2;
     EXPECT_GE (border, 0);
     EXPECT_LT (border, 20);
-    const auto titleBar = window->height - 1500 - 2 * border;
-    EXPECT_GT (titleBar, 0);
-    EXPECT_LT (titleBar, 100);
+    const auto titleBar = window->height - 1400 - 2 * border;
+    EXPECT_GT (titleBar, 40);
+    EXPECT_LT (titleBar, 200);
 
     // Closed untouched, it keeps the size the user chose on the larger screen.
     ASSERT_TRUE (askWindowToClose ("Velorn"));
@@ -537,7 +538,7 @@ TEST (StandaloneWindow, AWindowTooLargeForTheScreenOpensOnItAndKeepsItsSizeForAL
     window = dragResizeCorner (*window, 10, { -40, -19 });
     ASSERT_TRUE (window.has_value());
     const auto resizedWidth = (window->width - 2 * border) / 2;
-    EXPECT_LT (resizedWidth, 1578);
+    EXPECT_LT (resizedWidth, 1473);
     EXPECT_GE (resizedWidth, 1120);
 
     ASSERT_TRUE (askWindowToClose ("Velorn"));

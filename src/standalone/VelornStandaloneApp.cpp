@@ -1,4 +1,6 @@
 #include "StandaloneSettings.h"
+#include "../editor/DesktopScale.h"
+#include "../editor/ScreenFit.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -6,6 +8,28 @@
 
 namespace velorn
 {
+
+namespace
+{
+    /** A desktop scaled by Xft.dpi, which JUCE does not read: the whole
+        application draws at that scale, its title bar, menus and audio
+        settings as well as the strip's window (which then has nothing to add
+        of its own). On a screen without room for the smallest window at that
+        scale the strip's window alone draws as large as fits, as in a host. */
+    void scaleToTheDesktop()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        const auto* display = desktop.getDisplays().getPrimaryDisplay();
+
+        if (display == nullptr)
+            return;
+
+        const auto wanted = desktopScale::extraScale (desktopScale::xftDpi(), display->scale);
+
+        if (wanted > 1.0f && screenFit::scaleForSmallestWindow (display->userArea, wanted) >= wanted)
+            desktop.setGlobalScaleFactor (wanted);
+    }
+}
 
 /** The Standalone application: JUCE's own window and audio set-up around
     the plug-in, as JUCE's default application builds them, with the
@@ -36,6 +60,7 @@ public:
             return;
         }
 
+        scaleToTheDesktop();
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings, false);
         window->setVisible (true);
