@@ -17,6 +17,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <csignal>
 #include <thread>
 
 using namespace velorn;
@@ -612,4 +613,31 @@ TEST (StandaloneWindow, TheApplicationKeepsItsSettingsInTheConfigFolderTakingOve
     EXPECT_EQ (earlier.getAllProperties().getAllKeys().joinIntoString (","), "shouldMuteInput");
 
     EXPECT_EQ (unsetenv ("XDG_CONFIG_HOME"), 0);
+}
+
+TEST (StandaloneWindow, QuittingOnASignalKeepsTheLastSettingsAsTheCloseButtonDoes)
+{
+    // Ctrl-C in the terminal, `kill` or a session that ends, a terminal closed.
+    for (const auto signal : { SIGINT, SIGTERM, SIGHUP })
+    {
+        StandaloneApplication app (1600, 760);
+        ASSERT_TRUE (app.window.has_value()) << "no Velorn window appeared";
+        juce::Thread::sleep (1500);
+        clickAt (app.onScreen (app.picture (1600, 760), 949, 491));   // the MID 2 band's IN switch
+
+        const auto process = processOfWindow ("Velorn");
+        ASSERT_TRUE (process.has_value());
+        ASSERT_EQ (::kill (*process, signal), 0);
+        ASSERT_TRUE (app.process.waitForProcessToFinish (20000)) << "the application did not quit on signal " << signal;
+        EXPECT_EQ (app.process.getExitCode(), 0u) << signal;
+
+        juce::PropertiesFile application (app.home.getChildFile (".config/Velorn.settings"), {});
+        juce::MemoryBlock state;
+        ASSERT_TRUE (state.fromBase64Encoding (application.getValue ("filterState")));
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (xml, nullptr) << "no state kept on signal " << signal;
+        const auto* band = xml->getChildByAttribute ("id", "mid2On");
+        ASSERT_NE (band, nullptr);
+        EXPECT_EQ (band->getDoubleAttribute ("value"), 1.0) << "the band switched on was lost on signal " << signal;
+    }
 }

@@ -127,6 +127,31 @@ bool askWindowToClose (const std::string& name)
     return true;
 }
 
+std::optional<int> processOfWindow (const std::string& name)
+{
+    auto* display = connection();
+    const auto window = display != nullptr ? findNamed (display, DefaultRootWindow (display), name) : 0;
+
+    if (window == 0)
+        return std::nullopt;
+
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::optional<int> pid;
+
+    if (XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                            &format, &count, &remaining, &data) == Success
+        && type == XA_CARDINAL && format == 32 && count == 1)
+        pid = (int) *reinterpret_cast<unsigned long*> (data);
+
+    if (data != nullptr)
+        XFree (data);
+
+    return pid;
+}
+
 bool giveInputFocus (const std::string& name)
 {
     auto* display = connection();

@@ -32,6 +32,10 @@ std::optional<WindowGeometry> screenGeometry();
     (WM_DELETE_WINDOW). False when there is no such window. */
 bool askWindowToClose (const std::string& name);
 
+/** The process that owns the window of that name, as it announces itself
+    (_NET_WM_PID); none when there is no such window or it does not say. */
+std::optional<int> processOfWindow (const std::string& name);
+
 /** Gives the window of that name the keyboard, as a window manager does
     when the user clicks it. False when there is no such window. */
 bool giveInputFocus (const std::string& name);

@@ -1,3 +1,4 @@
+#include "QuitOnSignals.h"
 #include "StandaloneSettings.h"
 #include "../editor/DesktopScale.h"
 #include "../editor/ScreenFit.h"
@@ -51,6 +52,7 @@ public:
 
     void initialise (const juce::String&) override
     {
+        signals = std::make_unique<QuitOnSignals> ([this] { systemRequestedQuit(); });
         auto* settings = properties.getUserSettings();
 
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
@@ -68,6 +70,16 @@ public:
 
     void shutdown() override
     {
+        signals = nullptr;
+
+        // Every way out keeps the strip's last state for the next start: the
+        // close button, a quit the desktop asks for, a signal.
+        if (holder != nullptr)
+            holder->savePluginState();
+
+        if (window != nullptr)
+            window->pluginHolder->savePluginState();
+
         holder = nullptr;
         window = nullptr;
         properties.saveIfNeeded();
@@ -75,12 +87,6 @@ public:
 
     void systemRequestedQuit() override
     {
-        if (holder != nullptr)
-            holder->savePluginState();
-
-        if (window != nullptr)
-            window->pluginHolder->savePluginState();
-
         // A menu or dialog still open is closed first; the quit comes back once it has gone.
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
@@ -98,6 +104,7 @@ public:
 
 private:
     juce::ApplicationProperties properties;
+    std::unique_ptr<QuitOnSignals> signals;
     std::unique_ptr<juce::StandalonePluginHolder> holder;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
 };
