@@ -62,6 +62,13 @@ namespace
 
         return found;
     }
+
+    /** The mapped window of that name anywhere on the display; 0 when there
+        is none or no display. */
+    ::Window namedWindow (::Display* display, const std::string& name)
+    {
+        return display != nullptr ? findNamed (display, DefaultRootWindow (display), name) : 0;
+    }
 }
 
 std::optional<WindowGeometry> screenGeometry()
@@ -110,7 +117,7 @@ std::optional<WindowGeometry> findTopLevelWindow (const std::string& name)
 bool askWindowToClose (const std::string& name)
 {
     auto* display = connection();
-    const auto window = display != nullptr ? findNamed (display, DefaultRootWindow (display), name) : 0;
+    const auto window = namedWindow (display, name);
 
     if (window == 0)
         return false;
@@ -130,7 +137,7 @@ bool askWindowToClose (const std::string& name)
 std::optional<int> processOfWindow (const std::string& name)
 {
     auto* display = connection();
-    const auto window = display != nullptr ? findNamed (display, DefaultRootWindow (display), name) : 0;
+    const auto window = namedWindow (display, name);
 
     if (window == 0)
         return std::nullopt;
@@ -155,7 +162,7 @@ std::optional<int> processOfWindow (const std::string& name)
 bool giveInputFocus (const std::string& name)
 {
     auto* display = connection();
-    const auto window = display != nullptr ? findNamed (display, DefaultRootWindow (display), name) : 0;
+    const auto window = namedWindow (display, name);
 
     if (window == 0)
         return false;
