@@ -49,4 +49,4 @@ echo "== ThreadSanitizer"
 quietly "Configuring" build/logs/tsan-configure.log env CC=clang CXX=clang++ \
     cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORN_SANITIZERS=thread
 quietly "Building" build/logs/tsan-build.log cmake --build build/tsan -j2 --target velorn_tests
-VELORN_STRESS_SECONDS=5 build/tsan/tests/velorn_tests --gtest_brief=1 --gtest_filter='Stress.*:SavedState.RestoreTakesEffect*'
+VELORN_STRESS_SECONDS=5 build/tsan/tests/velorn_tests --gtest_brief=1 --gtest_filter='Stress.*:SavedState.RestoreTakesEffect*:SavedState.WindowSize*'

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace velorn::test
 {
@@ -63,6 +64,36 @@ protected:
     {
         juce::PropertiesFile file (settingsFile(), windowSettings::options());
         return { file.getIntValue (windowSettings::widthKey, -1), file.getIntValue (windowSettings::heightKey, -1) };
+    }
+
+    /** The size the processor's saved state holds, as a host saves it; (-1, -1) when absent. */
+    juce::Point<int> sizeInProject() { return sizeInProjectOf (processor); }
+
+    static juce::Point<int> sizeInProjectOf (VelornAudioProcessor& p)
+    {
+        juce::MemoryBlock chunk;
+        p.getStateInformation (chunk);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+        return { xml->getIntAttribute ("guiWidth", -1), xml->getIntAttribute ("guiHeight", -1) };
+    }
+
+    /** Restores the processor's own state as a project holding the size, or no size. */
+    void restoreSizeInProject (std::optional<juce::Point<int>> size)
+    {
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+        xml->removeAttribute ("guiWidth");
+        xml->removeAttribute ("guiHeight");
+
+        if (size.has_value())
+        {
+            xml->setAttribute ("guiWidth", size->x);
+            xml->setAttribute ("guiHeight", size->y);
+        }
+
+        juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
     }
 
     juce::File configHome, dataHome;

@@ -79,8 +79,7 @@ TEST_F (EditorTest, FirstUseOpensAtDesignSizeAndWritesTheSettingsFile)
 {
     auto& editor = openEditor();
     EXPECT_EQ (editor.getBounds().getBottomRight(), onThisScreen ({ 1600, 760 }));
-    EXPECT_EQ ((int) processor.parameters.state.getProperty ("guiWidth"), 1600);
-    EXPECT_EQ ((int) processor.parameters.state.getProperty ("guiHeight"), 760);
+    EXPECT_EQ (sizeInProject(), juce::Point<int> (1600, 760));
 
     // The file saves itself three seconds after the last change.
     runMessageLoop (3300);
@@ -89,8 +88,7 @@ TEST_F (EditorTest, FirstUseOpensAtDesignSizeAndWritesTheSettingsFile)
 
 TEST_F (EditorTest, SettingsFileWinsOverTheProjectAndIsClamped)
 {
-    processor.parameters.state.setProperty ("guiWidth", 1800, nullptr);
-    processor.parameters.state.setProperty ("guiHeight", 855, nullptr);
+    restoreSizeInProject (juce::Point<int> (1800, 855));
     EXPECT_EQ (openEditor().getBounds().getBottomRight(), onThisScreen ({ 1800, 855 }));
     closeEditor();
 
@@ -179,8 +177,7 @@ TEST_F (EditorTest, InAnLv2HostsWindowOfAnyShapeTheWholeWindowShows)
 
     // The size the user gave through the host's window is the one remembered.
     host.setSize (1700, 828);
-    EXPECT_EQ ((int) lv2Processor.parameters.state.getProperty ("guiWidth"), 1699);
-    EXPECT_EQ ((int) lv2Processor.parameters.state.getProperty ("guiHeight"), 807);
+    EXPECT_EQ (sizeInProjectOf (lv2Processor), juce::Point<int> (1699, 807));
 }
 
 TEST_F (EditorTest, InAnLv2HostTheWindowTellsItsHostItsSmallestAndLargestSize)
@@ -228,7 +225,7 @@ TEST_F (EditorTest, ClosingSoonAfterAResizeKeepsTheNewSize)
     openEditor().setSize (2400, 1140);
     closeEditor();
     EXPECT_EQ (sizeInSettingsFile(), juce::Point<int> (2400, 1140));
-    EXPECT_EQ ((int) processor.parameters.state.getProperty ("guiWidth"), 2400);
+    EXPECT_EQ (sizeInProject().x, 2400);
 
     // A smaller size forced by a host is laid out but not remembered.
     openEditor().setSize (800, 380);
@@ -251,8 +248,7 @@ TEST_F (EditorTest, UnreadableSettingsFileOpensAtTheFallbackSize)
     {
         ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
         ASSERT_TRUE (settingsFile().replaceWithData (bytes.getData(), bytes.getSize()));
-        processor.parameters.state.removeProperty ("guiWidth", nullptr);
-        processor.parameters.state.removeProperty ("guiHeight", nullptr);
+        restoreSizeInProject (std::nullopt);
 
         EXPECT_EQ (openEditor().getBounds().getBottomRight(), onThisScreen ({ 1600, 760 })) << what;
         closeEditor();
@@ -279,4 +275,50 @@ TEST (DesktopScale, XftDpiSetsTheScaleJuceDoesNotApply)
 
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (extraScale (c.dpi, c.juceScale), c.extra) << c.dpi << " at " << c.juceScale;
+}
+
+TEST_F (EditorTest, AHostSavingOrLoadingOnAnotherThreadWhileTheWindowIsResizedKeepsWholeSizes)
+{
+    // Some hosts save and load the project's state on a thread of their own
+    // while the user may be resizing the window.
+    const std::array<juce::Point<int>, 3> sizes { { { 1600, 760 }, { 2400, 1140 }, { 2000, 950 } } };
+    auto& editor = openEditor();
+    editor.setSize (sizes[0].x, sizes[0].y);
+
+    juce::MemoryBlock restoring;
+    {
+        VelornAudioProcessor other;
+        other.windowSize.remember (sizes[2].x, sizes[2].y);
+        other.getStateInformation (restoring);
+    }
+
+    std::atomic<bool> resizing { true };
+    std::atomic<int> saves { 0 }, tornSaves { 0 };
+    std::thread host ([&]
+    {
+        for (int i = 0; resizing.load(); ++i)
+        {
+            if (i % 4 == 3)
+            {
+                processor.setStateInformation (restoring.getData(), (int) restoring.getSize());
+                continue;
+            }
+
+            juce::MemoryBlock chunk;
+            processor.getStateInformation (chunk);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+            const juce::Point<int> saved { xml->getIntAttribute ("guiWidth"), xml->getIntAttribute ("guiHeight") };
+            ++saves;
+
+            if (std::find (sizes.begin(), sizes.end(), saved) == sizes.end())
+                ++tornSaves;
+        }
+    });
+
+    for (int i = 0; i < 400 || saves.load() < 1000; ++i)
+        editor.setSize (sizes[(size_t) (i % 2)].x, sizes[(size_t) (i % 2)].y);
+
+    resizing = false;
+    host.join();
+    EXPECT_EQ (tornSaves.load(), 0) << "of " << saves.load() << " saves";
 }

@@ -299,3 +299,48 @@ TEST (SavedState, RestoreTakesEffectAtTheNextBlockWithoutBlockingTheAudioThread)
     pp.process (buffer);
     EXPECT_FLOAT_EQ (buffer.getSample (0, 0), 0.5f * velorn::decibelsToGain (-12.0f));
 }
+
+TEST (SavedState, WindowSizeStaysWholeWhileTheEditorAndAHostUseItOnTheirOwnThreads)
+{
+    // The editor remembers its size on the message thread; a host may save
+    // and load the project's state on a thread of its own at the same time.
+    const std::array<juce::Point<int>, 3> sizes { { { 1600, 760 }, { 2400, 1140 }, { 2000, 950 } } };
+    VelornAudioProcessor p;
+    const auto sizeIn = [] (const juce::MemoryBlock& chunk)
+    {
+        const auto xml = xmlOf (chunk);
+        return juce::Point<int> { xml->getIntAttribute ("guiWidth", -1), xml->getIntAttribute ("guiHeight", -1) };
+    };
+
+    VelornAudioProcessor other;
+    other.windowSize.remember (sizes[2].x, sizes[2].y);
+    const auto restoring = save (other);
+    ASSERT_EQ (sizeIn (restoring), sizes[2]);
+
+    p.windowSize.remember (sizes[0].x, sizes[0].y);
+    std::atomic<bool> done { false };
+    std::thread editor ([&]
+    {
+        for (size_t i = 0; ! done.load(); ++i)
+            p.windowSize.remember (sizes[i % 2].x, sizes[i % 2].y);
+    });
+
+    int tornSaves = 0;
+
+    for (int i = 0; i < 4000; ++i)
+    {
+        if (i % 4 == 3)
+            restore (p, restoring);
+        else if (const auto saved = sizeIn (save (p)); std::find (sizes.begin(), sizes.end(), saved) == sizes.end())
+            ++tornSaves;
+    }
+
+    done = true;
+    editor.join();
+    EXPECT_EQ (tornSaves, 0);
+
+    // A project saved without a window size forgets the one the editor set.
+    VelornAudioProcessor withoutWindow;
+    restore (p, save (withoutWindow));
+    EXPECT_EQ (sizeIn (save (p)), juce::Point<int> (-1, -1));
+}

@@ -5,6 +5,7 @@
 #include "../dsp/SettingsBuilder.h"
 #include "../presets/PresetSession.h"
 #include "ParameterIds.h"
+#include "ProjectWindowSize.h"
 #include "TeardownLock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -68,6 +69,9 @@ public:
 
     /** Presets and A/B compare; the host's programs are the factory presets. */
     velorn::PresetSession presets { parameters };
+
+    /** The window's size as the project keeps it. */
+    velorn::ProjectWindowSize windowSize;
 
     /** True from a change of any setting until the next block takes it up. */
     bool isSettingsChangePending() const noexcept { return settingsDirty.load(); }

@@ -61,6 +61,7 @@ namespace
 void VelornAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
+    windowSize.writeTo (state);
     state.setProperty (analyserActiveId, false, nullptr);
 
     if (const auto xml = state.createXml())
@@ -80,6 +81,7 @@ void VelornAudioProcessor::setStateInformation (const void* data, int sizeInByte
     presets.takeFrom (*xml);
     auto state = juce::ValueTree::fromXml (*xml);
     dropNaNValues (state);
+    windowSize.takeFrom (state);
     parameters.replaceState (state);
     presets.restoreFinished();
     setSpectrumDisplayActive (spectrumDisplayActive);

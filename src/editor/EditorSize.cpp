@@ -20,9 +20,9 @@ namespace
 
 juce::Point<int> VelornAudioProcessorEditor::projectWindowSize() const
 {
-    const auto& state = audioProcessor.parameters.state;
-    return { windowSettings::parseSize (state.getProperty (windowSettings::widthKey)).value_or (design::width),
-             windowSettings::parseSize (state.getProperty (windowSettings::heightKey)).value_or (design::height) };
+    const auto stored = audioProcessor.windowSize.get();
+    return { windowSettings::parseSize (stored.width).value_or (design::width),
+             windowSettings::parseSize (stored.height).value_or (design::height) };
 }
 
 juce::Point<int> VelornAudioProcessorEditor::initialWindowSize (juce::Point<int> projectSize) const
@@ -144,8 +144,7 @@ void VelornAudioProcessorEditor::storeWindowSize()
         }
     }
 
-    audioProcessor.parameters.state.setProperty (windowSettings::widthKey, w, nullptr);
-    audioProcessor.parameters.state.setProperty (windowSettings::heightKey, h, nullptr);
+    audioProcessor.windowSize.remember (w, h);
 
     if (settings != nullptr)
     {
