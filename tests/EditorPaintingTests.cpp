@@ -36,10 +36,24 @@ namespace
         return juce::Point<float> (meter.getCentreX(), meter.getY() + (float) i * s + s / 2.0f).toInt();
     }
 
+    /** Counts one more block published, as the processor does after each:
+        the window shows published values only while blocks arrive. */
+    void countBlock (VelornAudioProcessor& p)
+    {
+        p.blocksPublished.store (p.blocksPublished.load() + 1);
+    }
+
     void publishInput (VelornAudioProcessor& p, float levelDb)
     {
         p.inputLevelDb[0].store (levelDb);
         p.inputLevelDb[1].store (levelDb);
+        countBlock (p);
+    }
+
+    void publishReduction (VelornAudioProcessor& p, float reductionDb)
+    {
+        p.compReductionDb.store (reductionDb);
+        countBlock (p);
     }
 }
 
@@ -110,6 +124,89 @@ TEST_F (EditorTest, MetersShowAPeakAtOnceAndFallBackToTheFloorIn50Ticks)
     EXPECT_LT (bottom.getBrightness(), 0.3f) << bottom.toDisplayString (true);
 }
 
+TEST (ProcessingWatch, AHostHasStoppedOnceNoBlockCameForLongerThanItsSlowestBlockCouldTake)
+{
+    struct Case { const char* what; double lastBlockSeconds, secondsSinceBlock; bool processing; };
+    const Case cases[] = {
+        { "a block of 10 ms just came", 0.01, 0.0, true },
+        { "no block for half a second", 0.01, 0.5, true },
+        { "no block for longer", 0.01, 0.51, false },
+        { "blocks of 0.2 s, the last 0.6 s ago", 0.2, 0.6, true },
+        { "blocks of 0.2 s, none for 0.61 s", 0.2, 0.61, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessingWatch watch (100.0);
+        EXPECT_TRUE (watch.isProcessing (7, c.lastBlockSeconds, 100.0)) << c.what;
+        EXPECT_EQ (watch.isProcessing (7, c.lastBlockSeconds, 100.0 + c.secondsSinceBlock), c.processing) << c.what;
+        // The next block shows the host processing again.
+        EXPECT_TRUE (watch.isProcessing (8, c.lastBlockSeconds, 100.0 + c.secondsSinceBlock)) << c.what;
+    }
+
+    // A window opened while the host sends nothing sees it stopped once the time has passed.
+    ProcessingWatch opened (5.0);
+    EXPECT_TRUE (opened.isProcessing (0, 0.0, 5.4));
+    EXPECT_FALSE (opened.isProcessing (0, 0.0, 5.6));
+}
+
+TEST_F (EditorTest, MetersAndTheAnalyserFallToSilenceWhenTheHostStopsSendingAudio)
+{
+    // Some hosts stop calling the plug-in when their transport stops or a
+    // track is suspended; the last block's levels stay published.
+    setParameter (processor, "compressorOn", 1.0f);
+    setParameter (processor, "compThreshold", -30.0f);
+    processor.prepareToPlay (48000.0, 480);
+    auto& editor = openEditor();
+    editor.setSize (1600, 760);
+    auto& analyser = dynamic_cast<VelornEqDisplay&> (inspect()["eqDisplay"]);
+
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+    const auto playFor = [&] (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+        do
+        {
+            juce::AudioBuffer<float> buffer (2, 480);
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i, phase += 2.0 * juce::MathConstants<double>::pi * 1000.0 / 48000.0)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, 0.5f * (float) std::sin (phase));
+
+            processor.processBlock (buffer, midi);
+            runMessageLoop (10);
+        }
+        while (juce::Time::getMillisecondCounterHiRes() < end);
+    };
+    const auto loudestBinDb = [&analyser]
+    {
+        const auto& levels = analyser.getSpectrumDb();
+        return *std::max_element (levels.begin(), levels.end());
+    };
+
+    // While blocks arrive, the meters and the analyser show them, for as long as they come.
+    playFor (1500);
+    EXPECT_GT (inspect().shownInputDb (0), -10.0f);
+    EXPECT_GT (inspect().shownInputDb (1), -10.0f);
+    EXPECT_NE (inspect().reductionReadout(), "GR 0.0 dB");
+    EXPECT_GT (loudestBinDb(), -30.0f);
+
+    // Then none: after the half second a block could still take, the
+    // meters fall as after a peak, the reduction ends and the spectrum sinks.
+    runMessageLoop (2500);
+    EXPECT_LT (inspect().shownInputDb (0), -60.0f);
+    EXPECT_LT (inspect().shownInputDb (1), -60.0f);
+    EXPECT_EQ (inspect().reductionReadout(), "GR 0.0 dB");
+    EXPECT_LT (loudestBinDb(), -60.0f);
+
+    // And the next block shows at once.
+    playFor (50);
+    EXPECT_GT (inspect().shownInputDb (0), -10.0f);
+    EXPECT_NE (inspect().reductionReadout(), "GR 0.0 dB");
+}
+
 TEST_F (EditorTest, ReductionReadOutsAndBars)
 {
     auto& editor = openEditor();
@@ -117,13 +214,13 @@ TEST_F (EditorTest, ReductionReadOutsAndBars)
     const auto firstSegment = juce::Point<int> (1400, 180);
     const auto lastSegment = juce::Point<int> (1400, 303);   // 177 + 15 x 8.25, inside its 6.25 height
 
-    processor.compReductionDb.store (-0.04f);
+    publishReduction (processor, -0.04f);
     inspect().tick();
     EXPECT_EQ (inspect().reductionReadout(), "GR 0.0 dB");
     auto image = snapshotOf (editor);
     EXPECT_FALSE (isNear (image.getPixelAt (firstSegment.x, firstSegment.y), palette::amber));
 
-    processor.compReductionDb.store (-30.0f);
+    publishReduction (processor, -30.0f);
     inspect().tick();
     EXPECT_EQ (inspect().reductionReadout(), "GR 30.0 dB");
     image = snapshotOf (editor);
@@ -131,7 +228,7 @@ TEST_F (EditorTest, ReductionReadOutsAndBars)
     EXPECT_TRUE (isNear (image.getPixelAt (lastSegment.x, lastSegment.y), palette::amber));
 
     // The dynamics focus shows 12 dB as the top half of its 16 segments.
-    processor.compReductionDb.store (-12.0f);
+    publishReduction (processor, -12.0f);
     inspect().tick();
     editor.setFocusSection (FocusSection::dynamics);
     image = snapshotOf (editor);
@@ -153,6 +250,7 @@ TEST_F (EditorTest, AMonoInputDrawsOneWideMeterPerSide)
     publishInput (processor, 0.0f);
     processor.outputLevelDb[0].store (0.0f);
     processor.outputLevelDb[1].store (0.0f);
+    countBlock (processor);
     inspect().tick();
     const auto image = snapshotOf (editor);
 

@@ -93,6 +93,9 @@ void VelornAudioProcessor::publishBlock (int numSamples, int usedChannels, float
     gainReductionMeter->setValue (juce::jlimit (0.0f, 1.0f, compDb / -gainReductionFullScaleDb));
     outputMeter->setValue (outputDb0 <= levelFloorDb ? 0.0f : juce::jmin (std::pow (10.0f, outputDb0 / 20.0f), 1.0f));
     gateOpenMeter->setValue (0.0f);
+
+    lastBlockSeconds.store (preparedSampleRate > 0.0 ? (float) (numSamples / preparedSampleRate) : 0.0f, std::memory_order_relaxed);
+    blocksPublished.store (blocksPublished.load (std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void VelornAudioProcessor::addSpectrumConsumer()

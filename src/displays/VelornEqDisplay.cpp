@@ -127,6 +127,17 @@ void VelornEqDisplay::setWindowScale (float newScale)
 
 void VelornEqDisplay::updateSpectrum()
 {
+    // A host that has stopped sending audio left its last samples in the
+    // FIFO: the spectrum then falls as it does in silence.
+    if (! processingWatch.isProcessing (audioProcessor.blocksPublished.load (std::memory_order_acquire),
+                                        audioProcessor.lastBlockSeconds.load(), juce::Time::getMillisecondCounterHiRes() * 0.001))
+    {
+        velorn::spectrum::Levels silence;
+        silence.fill (velorn::spectrum::silenceDb);
+        velorn::spectrum::smoothInTime (spectrumDb, silence);
+        return;
+    }
+
     const auto p = audioProcessor.spectrumWritePos.load (std::memory_order_relaxed);
     constexpr auto size = (std::uint64_t) spectrum::fftSize;
 

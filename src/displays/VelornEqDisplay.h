@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Backdrop.h"
+#include "ProcessingWatch.h"
 #include "SpectrumAnalysis.h"
 #include "SpectrumDamage.h"
 #include "core/ParameterIds.h"
@@ -122,6 +123,8 @@ private:
                                                  juce::dsp::WindowingFunction<float>::hann, true };
     std::array<float, 2 * velorn::spectrum::fftSize> fftData {};
     velorn::spectrum::Levels spectrumDb;
+    /** While the host sends no audio, the spectrum falls to silence. */
+    velorn::ProcessingWatch processingWatch { juce::Time::getMillisecondCounterHiRes() * 0.001 };
     /** Where each display bin lies across, for the current width. */
     std::array<float, velorn::spectrum::displayBins> spectrumXs {};
     /** The levels as the last repaint asked them to be drawn. */

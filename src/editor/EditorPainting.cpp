@@ -203,13 +203,20 @@ void VelornAudioProcessorEditor::timerCallback()
             grabKeyboardFocus();
     }
 
+    // A host that has stopped sending audio left the last block's values
+    // published: the meters then fall as they do in silence.
+    const auto processing = processingWatch.isProcessing (audioProcessor.blocksPublished.load (std::memory_order_acquire),
+                                                          audioProcessor.lastBlockSeconds.load(),
+                                                          juce::Time::getMillisecondCounterHiRes() * 0.001);
+    const auto published = [processing] (const std::atomic<float>& value, float silent) { return processing ? value.load() : silent; };
+
     for (size_t c = 0; c < 2; ++c)
     {
-        displayInputDb[c] = meterScale::fallBack (displayInputDb[c], audioProcessor.inputLevelDb[c].load());
-        displayOutputDb[c] = meterScale::fallBack (displayOutputDb[c], audioProcessor.outputLevelDb[c].load());
+        displayInputDb[c] = meterScale::fallBack (displayInputDb[c], published (audioProcessor.inputLevelDb[c], meterScale::silenceDb));
+        displayOutputDb[c] = meterScale::fallBack (displayOutputDb[c], published (audioProcessor.outputLevelDb[c], meterScale::silenceDb));
     }
 
-    displayReductionDb = audioProcessor.compReductionDb.load();
+    displayReductionDb = published (audioProcessor.compReductionDb, 0.0f);
     followSettings();
 
     // The whole window when what the surfaces show has changed; otherwise

@@ -10,6 +10,8 @@ namespace velorn::meterScale
 /** A level meter spans -60 to 0 dB in 24 segments of 2.5 dB. */
 constexpr int levelSegments = 24;
 constexpr float floorDb = -60.0f;
+/** The level published for silence, and where the meters start. */
+constexpr float silenceDb = -100.0f;
 /** Once its peak has passed, a meter falls this far per timer tick. */
 constexpr float fallPerTickDb = 1.2f;
 /** The gain-reduction bars show 0 to 24 dB in 16 segments. */

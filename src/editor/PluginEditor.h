@@ -13,6 +13,7 @@
 #include "VelornLookAndFeel.h"
 #include "VelornParameterField.h"
 #include "core/PluginProcessor.h"
+#include "displays/ProcessingWatch.h"
 #include "displays/VelornEqDisplay.h"
 #include "displays/VelornGateDisplay.h"
 #include "keyinput/KeyControls.h"
@@ -209,6 +210,8 @@ private:
     std::array<float, 2> displayInputDb { -100.0f, -100.0f };
     std::array<float, 2> displayOutputDb { -100.0f, -100.0f };
     float displayReductionDb = 0.0f;
+    /** While the host sends no audio, the meters fall to silence. */
+    velorn::ProcessingWatch processingWatch { juce::Time::getMillisecondCounterHiRes() * 0.001 };
 
     /** The Xft.dpi scale JUCE does not apply itself (1 on most desktops), as
         far as the screen has room for the smallest window at it. */
