@@ -122,7 +122,8 @@ private:
     velorn::KeySettings pendingKeySettings {};
     std::atomic<bool> settingsDirty { true };
     double preparedSampleRate = 44100.0;
-    bool spectrumDisplayActive = false;
+    /** Set on the message thread; a host may restore a state on a thread of its own. */
+    std::atomic<bool> spectrumDisplayActive { false };
 
     /** Plain values of the sound-shaping parameters, resolved once. */
     std::array<std::atomic<float>*, velorn::settingFields.size()> settingValueSources {};

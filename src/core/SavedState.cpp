@@ -84,6 +84,6 @@ void VelornAudioProcessor::setStateInformation (const void* data, int sizeInByte
     windowSize.takeFrom (state);
     parameters.replaceState (state);
     presets.restoreFinished();
-    setSpectrumDisplayActive (spectrumDisplayActive);
+    setSpectrumDisplayActive (spectrumDisplayActive.load());
     settingsDirty.store (true);
 }
