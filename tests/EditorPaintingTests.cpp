@@ -193,9 +193,16 @@ TEST_F (EditorTest, MetersAndTheAnalyserFallToSilenceWhenTheHostStopsSendingAudi
     EXPECT_NE (inspect().reductionReadout(), "GR 0.0 dB");
     EXPECT_GT (loudestBinDb(), -30.0f);
 
-    // Then none: after the half second a block could still take, the
-    // meters fall as after a peak, the reduction ends and the spectrum sinks.
-    runMessageLoop (2500);
+    // Then none, only the empty blocks some hosts send to pass parameter
+    // changes while stopped: after the half second a block could still take,
+    // the meters fall as after a peak, the reduction ends and the spectrum sinks.
+    for (int i = 0; i < 25; ++i)
+    {
+        juce::AudioBuffer<float> empty (2, 0);
+        processor.processBlock (empty, midi);
+        runMessageLoop (100);
+    }
+
     EXPECT_LT (inspect().shownInputDb (0), -60.0f);
     EXPECT_LT (inspect().shownInputDb (1), -60.0f);
     EXPECT_EQ (inspect().reductionReadout(), "GR 0.0 dB");

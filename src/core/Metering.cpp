@@ -94,8 +94,13 @@ void VelornAudioProcessor::publishBlock (int numSamples, int usedChannels, float
     outputMeter->setValue (outputDb0 <= levelFloorDb ? 0.0f : juce::jmin (std::pow (10.0f, outputDb0 / 20.0f), 1.0f));
     gateOpenMeter->setValue (0.0f);
 
-    lastBlockSeconds.store (preparedSampleRate > 0.0 ? (float) (numSamples / preparedSampleRate) : 0.0f, std::memory_order_relaxed);
-    blocksPublished.store (blocksPublished.load (std::memory_order_relaxed) + 1, std::memory_order_release);
+    // Only blocks with audio count: a host sends empty ones to pass
+    // parameter changes while its transport stands still.
+    if (numSamples > 0)
+    {
+        lastBlockSeconds.store (preparedSampleRate > 0.0 ? (float) (numSamples / preparedSampleRate) : 0.0f, std::memory_order_relaxed);
+        blocksPublished.store (blocksPublished.load (std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
 }
 
 void VelornAudioProcessor::addSpectrumConsumer()

@@ -95,8 +95,8 @@ public:
     std::array<std::atomic<float>, spectrumFifoSize> spectrumFifo;
     std::atomic<std::uint64_t> spectrumWritePos { 0 };
     std::atomic<int> spectrumConsumers { 0 };
-    /** How many blocks have been published, and the last one's length: the
-        window tells from them whether the host still sends audio. */
+    /** How many blocks of audio have been published, and the last one's
+        length: the window tells from them whether the host still sends audio. */
     std::atomic<std::uint64_t> blocksPublished { 0 };
     std::atomic<float> lastBlockSeconds { 0.0f };
     /** Whether the last block had a key input connected by the host. */
