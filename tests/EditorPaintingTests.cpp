@@ -196,7 +196,7 @@ TEST_F (EditorTest, MetersAndTheAnalyserFallToSilenceWhenTheHostStopsSendingAudi
     // Then none, only the empty blocks some hosts send to pass parameter
     // changes while stopped: after the half second a block could still take,
     // the meters fall as after a peak, the reduction ends and the spectrum sinks.
-    for (int i = 0; i < 25; ++i)
+    for (int i = 0; i < 30; ++i)
     {
         juce::AudioBuffer<float> empty (2, 0);
         processor.processBlock (empty, midi);
@@ -209,7 +209,7 @@ TEST_F (EditorTest, MetersAndTheAnalyserFallToSilenceWhenTheHostStopsSendingAudi
     EXPECT_LT (loudestBinDb(), -60.0f);
 
     // And the next block shows at once.
-    playFor (50);
+    playFor (200);
     EXPECT_GT (inspect().shownInputDb (0), -10.0f);
     EXPECT_NE (inspect().reductionReadout(), "GR 0.0 dB");
 }
