@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 namespace velorn
@@ -21,7 +22,16 @@ public:
     static constexpr double quietAfterSeconds = 0.5;
     static constexpr double blocksOfQuiet = 3.0;
 
+    ProcessingWatch() noexcept : ProcessingWatch (steadySeconds()) {}
     explicit ProcessingWatch (double nowSeconds) noexcept : lastChangeSeconds (nowSeconds) {}
+
+    /** Asks now, with what the processor publishes after each block. */
+    template <typename Processor>
+    bool isProcessing (const Processor& processor) noexcept
+    {
+        return isProcessing (processor.blocksPublished.load (std::memory_order_acquire),
+                             processor.lastBlockSeconds.load(), steadySeconds());
+    }
 
     /** True while blocks arrive; blocks is the processor's running count,
         lastBlockSeconds the length of its last block. */
@@ -37,6 +47,11 @@ public:
     }
 
 private:
+    static double steadySeconds() noexcept
+    {
+        return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
     std::uint64_t lastBlocks = 0;
     double lastChangeSeconds;
 };

@@ -129,8 +129,7 @@ void VelornEqDisplay::updateSpectrum()
 {
     // A host that has stopped sending audio left its last samples in the
     // FIFO: the spectrum then falls as it does in silence.
-    if (! processingWatch.isProcessing (audioProcessor.blocksPublished.load (std::memory_order_acquire),
-                                        audioProcessor.lastBlockSeconds.load(), juce::Time::getMillisecondCounterHiRes() * 0.001))
+    if (! processingWatch.isProcessing (audioProcessor))
     {
         velorn::spectrum::Levels silence;
         silence.fill (velorn::spectrum::silenceDb);

@@ -124,7 +124,7 @@ private:
     std::array<float, 2 * velorn::spectrum::fftSize> fftData {};
     velorn::spectrum::Levels spectrumDb;
     /** While the host sends no audio, the spectrum falls to silence. */
-    velorn::ProcessingWatch processingWatch { juce::Time::getMillisecondCounterHiRes() * 0.001 };
+    velorn::ProcessingWatch processingWatch;
     /** Where each display bin lies across, for the current width. */
     std::array<float, velorn::spectrum::displayBins> spectrumXs {};
     /** The levels as the last repaint asked them to be drawn. */

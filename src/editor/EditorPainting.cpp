@@ -205,9 +205,7 @@ void VelornAudioProcessorEditor::timerCallback()
 
     // A host that has stopped sending audio left the last block's values
     // published: the meters then fall as they do in silence.
-    const auto processing = processingWatch.isProcessing (audioProcessor.blocksPublished.load (std::memory_order_acquire),
-                                                          audioProcessor.lastBlockSeconds.load(),
-                                                          juce::Time::getMillisecondCounterHiRes() * 0.001);
+    const auto processing = processingWatch.isProcessing (audioProcessor);
     const auto published = [processing] (const std::atomic<float>& value, float silent) { return processing ? value.load() : silent; };
 
     for (size_t c = 0; c < 2; ++c)

@@ -211,7 +211,7 @@ private:
     std::array<float, 2> displayOutputDb { -100.0f, -100.0f };
     float displayReductionDb = 0.0f;
     /** While the host sends no audio, the meters fall to silence. */
-    velorn::ProcessingWatch processingWatch { juce::Time::getMillisecondCounterHiRes() * 0.001 };
+    velorn::ProcessingWatch processingWatch;
 
     /** The Xft.dpi scale JUCE does not apply itself (1 on most desktops), as
         far as the screen has room for the smallest window at it. */
