@@ -41,7 +41,7 @@ struct EditorInternals
             { "lowOnSwitch", &e.lowOnSwitch }, { "lowMidOnSwitch", &e.lowMidOnSwitch }, { "mid1OnSwitch", &e.mid1OnSwitch },
             { "mid2OnSwitch", &e.mid2OnSwitch }, { "highMidOnSwitch", &e.highMidOnSwitch }, { "highOnSwitch", &e.highOnSwitch },
             { "presetBar", &e.presetBar }, { "gateKeyControls", &e.gateKeyControls },
-            { "compKeyControls", &e.compKeyControls },
+            { "compKeyControls", &e.compKeyControls }, { "viewCloser", &e.viewCloser },
         };
 
         const auto addAll = [&m] (const char* name, auto& array)
@@ -56,6 +56,7 @@ struct EditorInternals
         addAll ("eqQFields", e.eqQFields);
         addAll ("gateFields", e.gateFields);
         addAll ("compFields", e.compFields);
+        addAll ("viewOpeners", e.viewOpeners);
         return m;
     }
 

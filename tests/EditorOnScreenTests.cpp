@@ -11,6 +11,7 @@
 #include "editor/DesignSpace.h"
 
 #include <iostream>
+#include <set>
 
 using namespace velorn;
 using namespace velorn::test;
@@ -339,10 +340,14 @@ TEST_F (OnScreenEditorTest, TabWalksTheControlsInReadingOrderWithARing)
     EXPECT_EQ (processor.presets.getPresetName(), "Kick");
     EXPECT_EQ (focused(), barControls[2]);
 
-    // SAVE, A, B and COPY (DELETE is off for a factory preset), then INPUT.
+    // SAVE, A, B and COPY (DELETE is off for a factory preset), then
+    // INPUT's title, which opens its view, and its knob.
     for (int i = 0; i < 5; ++i)
         press (juce::KeyPress::tabKey);
 
+    runMessageLoop();
+    EXPECT_EQ (focused(), &in["viewOpeners[0]"]);
+    press (juce::KeyPress::tabKey);
     runMessageLoop();
     EXPECT_EQ (focused(), &in["inputGainKnob"]);
     EXPECT_TRUE (ring.isVisible());
@@ -580,4 +585,184 @@ TEST_F (OnScreenEditorTest, AClickAwayFromTheControlsGivesNoControlTheKeyboard)
                                         << (focused() != nullptr ? focused()->getName() : juce::String ("nothing"));
         EXPECT_FALSE (in.focusRing().isVisible()) << place.what;
     }
+}
+
+TEST_F (OnScreenEditorTest, TheKeyboardOpensEachSectionsViewFromItsTitleAndComesBackToIt)
+{
+    auto in = inspect();
+    const auto& ring = in.focusRing();
+
+    // Each section's title in reading order, the view it opens and the first
+    // control a keyboard user meets there.
+    struct Case
+    {
+        FocusSection view;
+        const char* title;
+        juce::Component* first;
+    };
+
+    const Case cases[] = {
+        { FocusSection::input, "INPUT", &in["inputGainKnob"] },
+        { FocusSection::filters, "EQ FILTERS", &in["filterResetButton"] },
+        { FocusSection::gate, "GATE", in.gateKeyControls().controls()[0] },
+        { FocusSection::eq, "EQ BANDS", &in["eqResetButton"] },
+        { FocusSection::dynamics, "VCA DYNAMICS", in.compKeyControls().controls()[0] },
+        { FocusSection::output, "OUTPUT", &in["outputGainKnob"] },
+    };
+
+    for (size_t k = 0; k < std::size (cases); ++k)
+    {
+        const auto& c = cases[k];
+        auto& opener = in["viewOpeners[" + juce::String ((int) k) + "]"];
+        opener.grabKeyboardFocus();
+        runMessageLoop();
+
+        // The ring marks the section's title, which the opener holds.
+        const auto& box = *std::find_if (design::sectionBoxes.begin(), design::sectionBoxes.end(),
+                                         [&] (const auto& b) { return juce::String (b.title) == c.title; });
+        const auto titleCentre = design::scaleToWindow (box.titleArea.getX(), box.titleArea.getY(), box.titleArea.getWidth(),
+                                                        box.titleArea.getHeight(), 1600, 760).getCentre();
+        EXPECT_TRUE (opener.getBounds().contains (titleCentre)) << c.title;
+        EXPECT_TRUE (ring.isVisible() && ring.getBounds().contains (opener.getBounds())) << c.title;
+
+        EXPECT_TRUE (press (juce::KeyPress::returnKey));
+        runMessageLoop();
+        EXPECT_EQ (openedEditor->getFocusSection(), c.view) << c.title;
+        EXPECT_EQ (focused(), c.first) << c.title;
+
+        // Escape closes the view; the keyboard is back on the title.
+        EXPECT_TRUE (press (juce::KeyPress::escapeKey));
+        runMessageLoop();
+        EXPECT_EQ (openedEditor->getFocusSection(), FocusSection::none) << c.title;
+        EXPECT_EQ (focused(), &opener) << c.title;
+    }
+
+    // The gate's key settings, only in its view, from the keyboard alone:
+    // Space switches the detector to the key input. Shift-Tab from the view's
+    // first control reaches its close box, which Return presses.
+    in["viewOpeners[2]"].grabKeyboardFocus();
+    press (juce::KeyPress::returnKey);
+    runMessageLoop();
+    ASSERT_EQ (focused(), in.gateKeyControls().controls()[0]);
+    press (juce::KeyPress::spaceKey);
+    runMessageLoop();
+    EXPECT_EQ (getParameter (processor, "gateKeySource"), 1.0f);
+
+    press (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
+    runMessageLoop();
+    ASSERT_EQ (focused(), &in["viewCloser"]);
+    const auto closeBox = design::scaleToWindow (design::focusCloseBox.getX(), design::focusCloseBox.getY(),
+                                                 design::focusCloseBox.getWidth(), design::focusCloseBox.getHeight(), 1600, 760);
+    EXPECT_TRUE (ring.isVisible() && ring.getBounds().contains (closeBox));
+    press (juce::KeyPress::returnKey);
+    runMessageLoop();
+    EXPECT_EQ (openedEditor->getFocusSection(), FocusSection::none);
+    EXPECT_EQ (focused(), &in["viewOpeners[2]"]);
+
+    // The titles take no clicks: the window gets them, and a double-click
+    // on one still opens its view.
+    const auto gateTitle = in["viewOpeners[2]"].getBounds().getCentre().toFloat();
+    EXPECT_EQ (openedEditor->getComponentAt (gateTitle.roundToInt()), openedEditor.get());
+    openedEditor->mouseDoubleClick (mouseEventAt (*openedEditor, gateTitle));
+    EXPECT_EQ (openedEditor->getFocusSection(), FocusSection::gate);
+}
+
+TEST_F (OnScreenEditorTest, AScreenReaderHearsEveryControlByNameInReadingOrder)
+{
+    auto in = inspect();
+    auto* window = openedEditor->getAccessibilityHandler();
+    ASSERT_NE (window, nullptr);
+
+    // What a screen reader names a control by: a field's text is its value,
+    // so its description names it; anything else has a title.
+    const auto nameOf = [] (const juce::AccessibilityHandler& h)
+    {
+        if (h.getDescription().isNotEmpty())
+            return h.getDescription();
+
+        const auto role = h.getRole();
+        return role == juce::AccessibilityRole::editableText || role == juce::AccessibilityRole::label ? juce::String()
+                                                                                                      : h.getTitle();
+    };
+
+    for (const auto view : { FocusSection::none, FocusSection::gate, FocusSection::eq, FocusSection::dynamics })
+    {
+        openedEditor->setFocusSection (view);
+        const auto children = window->getChildren();
+        const auto& order = in.controlOrder();
+        std::vector<juce::Component*> shown;
+        std::copy_if (order.begin(), order.end(), std::back_inserter (shown), [] (auto* c) { return c->isShowing() && c->isEnabled(); });
+        ASSERT_EQ (children.size(), shown.size()) << (int) view;
+        std::set<std::pair<int, juce::String>> heard;
+
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            const auto& h = *children[i];
+            const auto name = nameOf (h);
+            EXPECT_EQ (&h.getComponent(), shown[i]) << "view " << (int) view << ": out of reading order at " << name;
+            EXPECT_TRUE (name.isNotEmpty()) << "view " << (int) view << ": a control without a name, titled "
+                                            << h.getTitle() << ", at " << h.getComponent().getBounds().toString();
+            EXPECT_TRUE (heard.insert ({ (int) h.getRole(), name }).second) << "view " << (int) view << ": two " << name;
+        }
+    }
+
+    openedEditor->setFocusSection (FocusSection::none);
+    const auto handler = [&] (const char* component) { return in[component].getAccessibilityHandler(); };
+
+    // Names and values, as said.
+    struct Said
+    {
+        const char* component;
+        const char* name;
+        const char* value;   ///< "" for a control without one
+    };
+
+    const Said said[] = {
+        { "gateThresholdKnob", "Gate Threshold", "-45.0 dB" },
+        { "lowMidOnSwitch", "Low Mid Band", "Off" },
+        { "phaseSwitch", "Phase Invert", "Off" },
+        { "gateResetButton", "Reset Gate", "" },
+        { "compFields[1]", "Compressor Ratio", "" },
+        { "eqQFields[0]", "Low Mid Q", "" },
+        { "viewOpeners[4]", "Open the VCA Dynamics View", "" },
+        { "flowButtons[1]", "EQ and Filters, second in the chain", "" },
+    };
+
+    for (const auto& s : said)
+    {
+        auto* h = handler (s.component);
+        ASSERT_NE (h, nullptr) << s.component;
+        EXPECT_EQ (nameOf (*h), s.name) << s.component;
+
+        if (juce::String (s.value).isNotEmpty())
+        {
+            ASSERT_NE (h->getValueInterface(), nullptr) << s.component;
+            EXPECT_EQ (h->getValueInterface()->getCurrentValueAsString(), s.value) << s.component;
+        }
+    }
+
+    // A field's title is the value it shows.
+    EXPECT_EQ (handler ("compFields[1]")->getTitle(), dynamic_cast<juce::Label&> (in["compFields[1]"]).getText());
+
+    // A screen reader's press on a flow button switches its module, as a
+    // click does, and hears the module's state as the button's.
+    auto* flow = handler ("flowButtons[0]");
+    EXPECT_TRUE (flow->getCurrentState().isCheckable());
+    const auto gateWasOn = getParameter (processor, "gateOn") >= 0.5f;
+    EXPECT_EQ (flow->getCurrentState().isChecked(), gateWasOn);
+    ASSERT_TRUE (flow->getActions().invoke (juce::AccessibilityActionType::press));
+    inspect().tick();
+    EXPECT_NE (getParameter (processor, "gateOn") >= 0.5f, gateWasOn);
+    EXPECT_NE (flow->getCurrentState().isChecked(), gateWasOn);
+
+    // RESET is a button to press, never a box to tick; A and B say which
+    // one is active, and COPY says which way it copies.
+    EXPECT_FALSE (handler ("gateResetButton")->getCurrentState().isCheckable());
+    const auto bar = in.presetBar().controls();
+    processor.presets.selectSlot (PresetSession::slotB);
+    in.presetBar().refresh();
+    EXPECT_FALSE (bar[5]->getAccessibilityHandler()->getCurrentState().isChecked());
+    EXPECT_TRUE (bar[6]->getAccessibilityHandler()->getCurrentState().isChecked());
+    EXPECT_EQ (bar[7]->getAccessibilityHandler()->getTitle(), "Copy B to A");
+    EXPECT_EQ (bar[0]->getAccessibilityHandler()->getTitle(), "Previous Preset");
 }

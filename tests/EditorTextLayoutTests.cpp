@@ -109,6 +109,20 @@ TEST_F (EditorTest, EveryPaintedTextFitsItsBoxAndOverlapsNoOtherTextOrControl)
                     // A component's bounds are whole pixels: up to a pixel off its design rectangle.
                     const auto b = child->getBounds().toFloat();
                     const juce::Rectangle<float> inDesign (b.getX() / sx, b.getY() / sy, b.getWidth() / sx, b.getHeight() / sy);
+
+                    // The view buttons draw nothing: each lies over a section's
+                    // title or the close box, whole, for the focus ring to mark.
+                    if (dynamic_cast<ViewButton*> (child) != nullptr)
+                    {
+                        if (line.extent.intersects (inDesign))
+                        {
+                            EXPECT_TRUE (inDesign.expanded (1.0f / sx, 1.0f / sy).contains (line.extent))
+                                << where (line, v, size) << " sticks out of its view button " << inDesign.toString();
+                        }
+
+                        continue;
+                    }
+
                     EXPECT_FALSE (line.extent.reduced (1.0f / sx, 1.0f / sy).intersects (inDesign))
                         << where (line, v, size) << " lies under " << child->getName() << " " << inDesign.toString();
                 }

@@ -19,6 +19,7 @@ namespace
     constexpr int textBoxWidth = 74;
     constexpr int textBoxHeight = 20;
     constexpr int popupHoverTimeoutMs = 2000;
+    constexpr int maximumAccessibleNameLength = 64;
 
     using ParameterIds = std::initializer_list<const char*>;
 
@@ -56,6 +57,8 @@ void VelornAudioProcessorEditor::addKnob (juce::Slider& knob, const char* parame
         return parse (text.replaceCharacter (',', '.'));
     };
     auto* parameter = audioProcessor.parameters.getParameter (parameterID);
+    // A screen reader says the parameter's name, as the host shows it.
+    knob.setTitle (parameter->getName (maximumAccessibleNameLength));
     knobParameters.emplace_back (&knob, parameter);
     knobDrags.follow (knob, *parameter);
 }
@@ -64,14 +67,17 @@ void VelornAudioProcessorEditor::addSwitch (juce::ToggleButton& button, const ch
 {
     button.setButtonText (text);
     button.setClickingTogglesState (true);
+    // Five switches read "IN": a screen reader says the parameter's name.
+    button.setTitle (audioProcessor.parameters.getParameter (parameterID)->getName (maximumAccessibleNameLength));
     addAndMakeVisible (button);
     buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         audioProcessor.parameters, parameterID, button));
 }
 
-void VelornAudioProcessorEditor::addResetButton (juce::ToggleButton& button)
+void VelornAudioProcessorEditor::addResetButton (juce::ToggleButton& button, FocusSection section)
 {
     button.setButtonText ("RESET");
+    button.setTitle (juce::String ("Reset ") + sectionName (section));
     button.setClickingTogglesState (false);
     addAndMakeVisible (button);
 }
@@ -80,24 +86,24 @@ void VelornAudioProcessorEditor::buildControls()
 {
     addKnob (inputGainKnob, "inputGain", "GAIN", " dB");
     addSwitch (phaseSwitch, "phase", "POLARITY");
-    addResetButton (inputResetButton);
+    addResetButton (inputResetButton, FocusSection::input);
 
     addSwitch (filtersOnSwitch, "filtersOn", "IN");
-    addResetButton (filterResetButton);
+    addResetButton (filterResetButton, FocusSection::filters);
     addSwitch (highPassOnSwitch, "highPassOn", "IN");
     addSwitch (lowPassOnSwitch, "lowPassOn", "IN");
     addKnob (highPassKnob, "highPass", "LOW CUT", " Hz");
     addKnob (lowPassKnob, "lowPass", "HIGH CUT", " Hz");
 
     addSwitch (gateOnSwitch, "gateOn", "IN");
-    addResetButton (gateResetButton);
+    addResetButton (gateResetButton, FocusSection::gate);
     addKnob (gateThresholdKnob, "gateThreshold", "THRESH", " dB");
     addKnob (gateRangeKnob, "gateRange", "RANGE", " dB");
     addKnob (gateAttackKnob, "gateAttack", "ATTACK", " ms");
     addKnob (gateReleaseKnob, "gateRelease", "RELEASE", " ms");
 
     addSwitch (eqOnSwitch, "eqOn", "IN");
-    addResetButton (eqResetButton);
+    addResetButton (eqResetButton, FocusSection::eq);
     addSwitch (lowOnSwitch, "lowOn", "IN");
     addSwitch (lowMidOnSwitch, "lowMidOn", "IN");
     addSwitch (mid1OnSwitch, "mid1On", "IN");
@@ -116,7 +122,7 @@ void VelornAudioProcessorEditor::buildControls()
     addKnob (highGainKnob, "highGain", "HIGH 12K", " dB");
 
     addSwitch (compressorOnSwitch, "compressorOn", "IN");
-    addResetButton (compResetButton);
+    addResetButton (compResetButton, FocusSection::dynamics);
     addKnob (compThresholdKnob, "compThreshold", "THRESH", " dB");
     addKnob (compRatioKnob, "compRatio", "RATIO", ":1");
     addKnob (compAttackKnob, "compAttack", "ATTACK", " ms");
@@ -128,7 +134,7 @@ void VelornAudioProcessorEditor::buildControls()
     eqPostSwitch.setVisible (false);
 
     addKnob (outputGainKnob, "outputGain", "OUTPUT", " dB");
-    addResetButton (outputResetButton);
+    addResetButton (outputResetButton, FocusSection::output);
     addSwitch (bypassSwitch, "bypass", "BYPASS");
 }
 

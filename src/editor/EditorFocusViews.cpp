@@ -1,11 +1,62 @@
-// The focus views: which components each view shows, and the double-clicks
-// and the close box that open and close them.
+// The focus views: which components each view shows, and the double-clicks,
+// the close box and the view buttons (the keyboard's way) that open and close
+// them.
 
 #include "PluginEditor.h"
 
 #include "DesignSpace.h"
 
 using namespace velorn;
+
+namespace
+{
+    /** The sections whose titles the view openers lie over, in reading
+        order, as indices into the main view's boxes: EQ BANDS stands for the
+        EQ, whose controls it holds. */
+    constexpr std::array<size_t, 6> openerBoxIndices { 0, 2, 3, 4, 5, 6 };
+
+    /** Room around a title's text inside the opener (and its focus ring). */
+    constexpr float openerPadding = 4.0f;
+}
+
+const design::SectionBox& VelornAudioProcessorEditor::openerBox (size_t k) noexcept
+{
+    return design::sectionBoxes[openerBoxIndices[k]];
+}
+
+void VelornAudioProcessorEditor::setUpViewButtons()
+{
+    for (size_t k = 0; k < viewOpeners.size(); ++k)
+    {
+        const auto section = openerBox (k).focus;
+        auto& opener = viewOpeners[k];
+        opener.setTitle (juce::String ("Open the ") + sectionName (section) + " View");
+        opener.onClick = [this, section] { setFocusSection (section); };
+        addChildComponent (opener);
+    }
+
+    viewCloser.onClick = [this] { setFocusSection (FocusSection::none); };
+    addChildComponent (viewCloser);
+}
+
+void VelornAudioProcessorEditor::placeViewButtons()
+{
+    const auto scale = design::windowScale (getWidth(), getHeight());
+
+    for (size_t k = 0; k < viewOpeners.size(); ++k)
+    {
+        const auto& box = openerBox (k);
+        const auto area = sectionTitleArea (box);
+        const auto font = sectionTitleFont (box, scale);
+        const auto r = area.withSizeKeepingCentre (
+            juce::jmin (font.getStringWidthFloat (box.title) + 2.0f * openerPadding, area.getWidth()),
+            juce::jmin (font.getHeight() + 2.0f * openerPadding, area.getHeight()));
+        viewOpeners[k].setBounds (scaledBounds (r.getX(), r.getY(), r.getWidth(), r.getHeight()));
+    }
+
+    const auto& close = design::focusCloseBox;
+    viewCloser.setBounds (scaledBounds (close.getX(), close.getY(), close.getWidth(), close.getHeight()));
+}
 
 bool VelornAudioProcessorEditor::hitsDesignRect (juce::Point<float> p, juce::Rectangle<float> design) const noexcept
 {
@@ -67,7 +118,12 @@ void VelornAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent& e)
 
 void VelornAudioProcessorEditor::setFocusSection (FocusSection newSection)
 {
+    const auto previousSection = focusSection;
+    // Whether a keyboard user is at a control, who should stay with the view.
+    const auto fromKeyboard = controlOrder.controlHolding (getCurrentlyFocusedComponent()) != nullptr;
+
     focusSection = newSection;
+    viewCloser.setTitle (juce::String ("Close the ") + sectionName (newSection) + " View");
     gateDisplay.focused = newSection == FocusSection::gate;
     gateDisplay.repaint();
     updateFocusVisibility();
@@ -83,6 +139,20 @@ void VelornAudioProcessorEditor::setFocusSection (FocusSection newSection)
             c->toFront (false);
 
     repaint();
+
+    // A keyboard user goes on at the first control of the view that opened,
+    // or, back in the main view, at the title of the section they left.
+    if (fromKeyboard && newSection != previousSection)
+    {
+        auto* next = newSection != FocusSection::none ? controlOrder.step (&viewCloser, true) : nullptr;
+
+        for (size_t k = 0; k < viewOpeners.size(); ++k)
+            if (newSection == FocusSection::none && openerBox (k).focus == previousSection)
+                next = &viewOpeners[k];
+
+        if (next != nullptr)
+            next->grabKeyboardFocus();
+    }
 }
 
 void VelornAudioProcessorEditor::updateFocusVisibility()
@@ -121,6 +191,11 @@ void VelornAudioProcessorEditor::updateFocusVisibility()
     show ({ &eqPostSwitch }, false, FocusSection::none);
     show ({ &gateKeyControls }, false, FocusSection::gate);
     show ({ &compKeyControls }, false, FocusSection::dynamics);
+
+    for (auto& opener : viewOpeners)
+        opener.setVisible (focusSection == FocusSection::none);
+
+    viewCloser.setVisible (focusSection != FocusSection::none);
 
     // The flow strip in the header shows the processing order in every view.
     for (auto& button : flowButtons)

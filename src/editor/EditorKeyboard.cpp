@@ -24,8 +24,14 @@ std::vector<juce::Component*> VelornAudioProcessorEditor::controlsInReadingOrder
     for (auto* control : presetBar.controls())
         add ({ control });
 
-    add ({ &inputGainKnob, &phaseSwitch, &inputResetButton });
-    add ({ &filterResetButton, &filtersOnSwitch, &highPassKnob, &highPassOnSwitch, &lowPassKnob, &lowPassOnSwitch });
+    // A focus view's close box, then its section; in the main view each
+    // section's title (which opens its view) comes first.
+    add ({ &viewCloser });
+    add ({ &viewOpeners[0], &inputGainKnob, &phaseSwitch, &inputResetButton });
+    add ({ &viewOpeners[1], &filterResetButton, &filtersOnSwitch, &highPassKnob, &highPassOnSwitch, &lowPassKnob,
+           &lowPassOnSwitch });
+    add ({ &viewOpeners[2] });
+
     // A focus view's key row stands in its header, left of RESET.
     for (auto* control : gateKeyControls.controls())
         add ({ control });
@@ -33,20 +39,22 @@ std::vector<juce::Component*> VelornAudioProcessorEditor::controlsInReadingOrder
     add ({ &gateResetButton, &gateOnSwitch,
            &gateThresholdKnob, &gateFields[0], &gateRangeKnob, &gateFields[1],
            &gateAttackKnob, &gateFields[2], &gateReleaseKnob, &gateFields[3] });
-    add ({ &eqResetButton, &eqOnSwitch,
+    add ({ &viewOpeners[3], &eqResetButton, &eqOnSwitch,
            &lowOnSwitch, &lowGainKnob, &eqGainFields[0], &eqFreqFields[0],
            &lowMidOnSwitch, &lowMidFreqKnob, &lowMidGainKnob, &eqGainFields[1], &eqFreqFields[1], &eqQFields[0],
            &mid1OnSwitch, &mid1FreqKnob, &mid1GainKnob, &eqGainFields[2], &eqFreqFields[2], &eqQFields[1],
            &mid2OnSwitch, &mid2FreqKnob, &mid2GainKnob, &eqGainFields[3], &eqFreqFields[3], &eqQFields[2],
            &highMidOnSwitch, &highMidFreqKnob, &highMidGainKnob, &eqGainFields[4], &eqFreqFields[4], &eqQFields[3],
            &highOnSwitch, &highGainKnob, &eqGainFields[5], &eqFreqFields[5] });
+    add ({ &viewOpeners[4] });
+
     for (auto* control : compKeyControls.controls())
         add ({ control });
 
     add ({ &compResetButton, &compressorOnSwitch,
            &compThresholdKnob, &compFields[0], &compRatioKnob, &compFields[1], &compMakeupKnob, &compFields[2],
            &compAttackKnob, &compFields[3], &compReleaseKnob, &compFields[4], &compAutoGainSwitch });
-    add ({ &outputGainKnob, &outputResetButton, &bypassSwitch });
+    add ({ &viewOpeners[5], &outputGainKnob, &outputResetButton, &bypassSwitch });
     return order;
 }
 
@@ -68,18 +76,15 @@ void VelornAudioProcessorEditor::setUpKeyboard()
     }
 
     // A flow button from the keyboard switches its module, as a click does.
-    controlKeys.onPress = [this] (juce::Button& button)
+    controlKeys.onPress = [] (juce::Button& button)
     {
-        for (size_t slot = 0; slot < flowButtons.size(); ++slot)
-        {
-            if (&button == &flowButtons[slot])
-            {
-                toggleFlowModule (getModuleOrder()[slot]);
-                return true;
-            }
-        }
+        auto* flowButton = dynamic_cast<VelornFlowButton*> (&button);
 
-        return false;
+        if (flowButton == nullptr || flowButton->onPress == nullptr)
+            return false;
+
+        flowButton->onPress();
+        return true;
     };
 
     controlKeys.parameterOf = [this] (const juce::Slider& knob) -> juce::RangedAudioParameter*
@@ -116,6 +121,11 @@ bool VelornAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 }
 
 std::unique_ptr<juce::ComponentTraverser> VelornAudioProcessorEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<keyboard::ControlOrder> (controlOrder);
+}
+
+std::unique_ptr<juce::ComponentTraverser> VelornAudioProcessorEditor::createFocusTraverser()
 {
     return std::make_unique<keyboard::ControlOrder> (controlOrder);
 }

@@ -21,6 +21,7 @@ void VelornAudioProcessorEditor::resized()
     if (focusSection != FocusSection::none)
         placeFocusView();
 
+    placeViewButtons();
     bringSmallControlsToFront();
     focusRing.follow();
 }

@@ -18,6 +18,9 @@ namespace
 
     /** The flow buttons' texts, by module: gate, EQ with filters, compressor. */
     const std::array<const char*, 3> flowLabels { "GATE", "EQ + FILTERS", "VCA" };
+    /** What a screen reader says for them: the module and its place. */
+    const std::array<const char*, 3> flowModuleNames { "Gate", "EQ and Filters", "VCA Compressor" };
+    const std::array<const char*, 3> flowPlaces { "first", "second", "third" };
 }
 
 float VelornAudioProcessorEditor::reductionFigure() const noexcept
@@ -257,7 +260,10 @@ void VelornAudioProcessorEditor::followSettings()
         const auto module = (size_t) order[k];
 
         if (flowButtons[k].getButtonText() != flowLabels[module])
+        {
             flowButtons[k].setButtonText (flowLabels[module]);
+            flowButtons[k].setTitle (juce::String (flowModuleNames[module]) + ", " + flowPlaces[k] + " in the chain");
+        }
 
         if (flowButtons[k].getToggleState() != moduleOn[module])
             flowButtons[k].setToggleState (moduleOn[module], juce::dontSendNotification);

@@ -315,6 +315,16 @@ void VelornAudioProcessorEditor::drawSectionBody (juce::Graphics& g, juce::Image
                             juce::jmax (headerHeight - 2.0f, 0.0f), 7.0f);
 }
 
+juce::Rectangle<float> VelornAudioProcessorEditor::sectionTitleArea (const design::SectionBox& box) noexcept
+{
+    return box.titleArea.withHeight (juce::jmin (box.area.getHeight(), 37.0f));
+}
+
+juce::Font VelornAudioProcessorEditor::sectionTitleFont (const design::SectionBox& box, float scale)
+{
+    return fittedFont (designFont (14.0f, scale, true, 0.12f), box.title, sectionTitleArea (box).getWidth());
+}
+
 /** A section's divider and title, blue while the section is on. */
 void VelornAudioProcessorEditor::drawSectionHeading (juce::Graphics& g, const design::SectionBox& box, bool active, float scale)
 {
@@ -323,7 +333,6 @@ void VelornAudioProcessorEditor::drawSectionHeading (juce::Graphics& g, const de
     g.fillRoundedRectangle (area.getX() + 14.0f, area.getY() + 35.0f, area.getWidth() - 28.0f, 1.0f, 0.5f);
 
     g.setColour (active ? palette::blue.brighter (0.2f) : palette::text);
-    const auto titleArea = box.titleArea.withHeight (juce::jmin (area.getHeight(), 37.0f));
-    g.setFont (fittedFont (designFont (14.0f, scale, true, 0.12f), box.title, titleArea.getWidth()));
-    drawLine (g, box.title, titleArea, juce::Justification::centred, textLog);
+    g.setFont (sectionTitleFont (box, scale));
+    drawLine (g, box.title, sectionTitleArea (box), juce::Justification::centred, textLog);
 }

@@ -11,3 +11,20 @@ enum class FocusSection
     dynamics = 5,
     output = 6
 };
+
+/** A section's name as a screen reader says it ("" for the main view). */
+constexpr const char* sectionName (FocusSection section) noexcept
+{
+    switch (section)
+    {
+        case FocusSection::input:    return "Input";
+        case FocusSection::filters:  return "EQ Filters";
+        case FocusSection::gate:     return "Gate";
+        case FocusSection::eq:       return "EQ";
+        case FocusSection::dynamics: return "VCA Dynamics";
+        case FocusSection::output:   return "Output";
+        case FocusSection::none:     break;
+    }
+
+    return "";
+}

@@ -40,6 +40,7 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
     {
         auto& button = flowButtons[slot];
         button.setClickingTogglesState (false);
+        button.onPress = [this, slot] { toggleFlowModule (getModuleOrder()[slot]); };
         button.onMouseDown = [this, slot] (const juce::MouseEvent& e)
         {
             startFlowGesture ((int) slot, e.getEventRelativeTo (this).position);
@@ -71,6 +72,7 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
 
     configureFields();
     installControlCallbacks();
+    setUpViewButtons();
     setUpKeyboard();
 
     settings = windowSettings::open();

@@ -12,6 +12,7 @@
 #include "VelornFlowButton.h"
 #include "VelornLookAndFeel.h"
 #include "VelornParameterField.h"
+#include "ViewButton.h"
 #include "core/PluginProcessor.h"
 #include "displays/ProcessingWatch.h"
 #include "displays/VelornEqDisplay.h"
@@ -72,6 +73,8 @@ public:
     /** Tab and Shift-Tab move through the controls, Escape closes a focus view. */
     bool keyPressed (const juce::KeyPress& key) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    /** A screen reader walks the same controls, in the same order. */
+    std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
 
     /** The processing order of the three modules (0 gate, 1 EQ with filters,
         2 compressor), read from "moduleOrder". */
@@ -93,7 +96,7 @@ private:
     // Controls (EditorControls.cpp)
     void addKnob (juce::Slider& knob, const char* parameterID, const char* label, const char* suffix);
     void addSwitch (juce::ToggleButton& button, const char* parameterID, const char* text);
-    void addResetButton (juce::ToggleButton& button);
+    void addResetButton (juce::ToggleButton& button, FocusSection section);
     void buildControls();
     void styleKnobs();
     void configureFields();
@@ -107,6 +110,11 @@ private:
     void applyWindowScale();
     void placeMainView();
     void placeFocusView();
+    /** Puts the view buttons over the section titles and the close box. */
+    void placeViewButtons();
+    void setUpViewButtons();
+    /** The main view's section box whose title opener k lies over. */
+    static const velorn::design::SectionBox& openerBox (size_t k) noexcept;
     void bringSmallControlsToFront();
 
     // Focus views (EditorFocusViews.cpp)
@@ -165,6 +173,9 @@ private:
     void drawFocusSurface (juce::Graphics& g, const velorn::SurfaceKey& key);
     void drawSectionBody (juce::Graphics& g, juce::Image& target, const juce::AffineTransform& toTarget,
                           juce::Rectangle<float> area);
+    /** Where a section's title is centred, and its font at a window scale. */
+    static juce::Rectangle<float> sectionTitleArea (const velorn::design::SectionBox& box) noexcept;
+    static juce::Font sectionTitleFont (const velorn::design::SectionBox& box, float scale);
     void drawSectionHeading (juce::Graphics& g, const velorn::design::SectionBox& box, bool active, float scale);
 
     // The live parts: meters and reduction read-outs (EditorMeters.cpp)
@@ -199,6 +210,11 @@ private:
     velorn::PresetBar presetBar { audioProcessor };
     velorn::KeyControls gateKeyControls { audioProcessor, velorn::KeyControls::Module::gate };
     velorn::KeyControls compKeyControls { audioProcessor, velorn::KeyControls::Module::compressor };
+    /** Over the six sections' titles in the main view, in reading order: each
+        opens its section's focus view. */
+    std::array<ViewButton, 6> viewOpeners;
+    /** Over the close box of a focus view. */
+    ViewButton viewCloser;
 
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     /** Each knob's parameter, for the keyboard's steps. */

@@ -34,6 +34,11 @@ void VelornParameterField::configure (juce::AudioProcessorValueTreeState& stateT
     parameter = stateToUse.getParameter (parameterID);
     enableValue = stateToUse.getRawParameterValue (enableID);
 
+    // A screen reader reads a label's text as its title: the field's value.
+    // Its description names the parameter.
+    constexpr int maximumAccessibleNameLength = 64;
+    setDescription (parameter != nullptr ? parameter->getName (maximumAccessibleNameLength) : juce::String());
+
     // A touch switches on the field's band and the EQ, or its section.
     const auto sectionSwitch = juce::String (enableID);
     const auto isEqBand = sectionSwitch != "gateOn" && sectionSwitch != "compressorOn";

@@ -43,7 +43,9 @@ KeyControls::KeyControls (VelornAudioProcessor& p, Module m)
     const auto* sectionSwitch = isGate ? "gateOn" : "compressorOn";
     const auto accent = isGate ? palette::green : palette::amber;
 
+    const juce::String moduleName (isGate ? "Gate" : "Compressor");
     externalSwitch.setButtonText ("EXT KEY");
+    externalSwitch.setTitle (moduleName + " External Key");
     externalSwitch.setClickingTogglesState (true);
     externalSwitch.setTooltip ("The detector hears the key input instead of this module's own input");
     externalAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, prefix + "KeySource",
@@ -58,6 +60,7 @@ KeyControls::KeyControls (VelornAudioProcessor& p, Module m)
 
     // LISTEN is lit in amber: what plays is the key, not the mix.
     listenSwitch.setButtonText ("LISTEN");
+    listenSwitch.setTitle ("Listen to the " + moduleName + " Key");
     listenSwitch.setClickingTogglesState (true);
     listenSwitch.getProperties().set (VelornLookAndFeel::warningAccentProperty, true);
     listenSwitch.setTooltip ("Play the key as this module's detector hears it, to set the filters");

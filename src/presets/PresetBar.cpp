@@ -41,6 +41,17 @@ PresetBar::PresetBar (VelornAudioProcessor& p)
 
     nameButton.getProperties().set (VelornLookAndFeel::shortensTextProperty, true);
 
+    // What a screen reader says for buttons that show a sign or a word.
+    previousButton.setTitle ("Previous Preset");
+    nextButton.setTitle ("Next Preset");
+    saveButton.setTitle ("Save Preset");
+    deleteButton.setTitle ("Delete Preset");
+    slotAButton.setTitle ("Settings A");
+    slotBButton.setTitle ("Settings B");
+    // A and B show which is active: a screen reader says so too.
+    slotAButton.setToggleable (true);
+    slotBButton.setToggleable (true);
+
     previousButton.setTooltip ("Previous preset");
     nameButton.setTooltip (menuTooltip);
     nextButton.setTooltip ("Next preset");
@@ -93,9 +104,11 @@ void PresetBar::refresh()
 
         // A long name is shortened in the button; its tooltip holds it whole.
         nameButton.setTooltip (name.isEmpty() ? menuTooltip : name + ". " + menuTooltip);
+        nameButton.setTitle ("Preset: " + (name.isEmpty() ? juce::String ("none") : (session.isModified() ? name + ", changed" : name)));
     }
 
     const auto b = session.getActiveSlot() == PresetSession::slotB;
+    copyButton.setTitle (b ? "Copy B to A" : "Copy A to B");
     slotAButton.setToggleState (! b, juce::dontSendNotification);
     slotBButton.setToggleState (b, juce::dontSendNotification);
 
