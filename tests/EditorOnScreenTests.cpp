@@ -9,6 +9,7 @@
 #include "SyntheticPointer.h"
 #include "X11Windows.h"
 #include "editor/DesignSpace.h"
+#include "editor/FlowOrder.h"
 
 #include <iostream>
 #include <set>
@@ -451,6 +452,29 @@ TEST_F (OnScreenEditorTest, KeysChangeOnlyTheFocusedControl)
     in["flowButtons[0]"].grabKeyboardFocus();
     press (juce::KeyPress::spaceKey);
     EXPECT_NE (getParameter (processor, "gateOn"), gateWasOn);
+
+    // Left and Right move it one place in the processing order, each move one
+    // gesture, and the keyboard goes with the module; at either end of the
+    // strip nothing moves.
+    const auto order = [&] { return flow::fromCode (juce::roundToInt (getParameter (processor, "moduleOrder"))); };
+    const auto flowStart = order();
+    press (juce::KeyPress::leftKey);
+    EXPECT_EQ (order(), flowStart);
+    press (juce::KeyPress::rightKey);
+    EXPECT_EQ (order(), (flow::ModuleOrder { flowStart[1], flowStart[0], flowStart[2] }));
+    EXPECT_EQ (focused(), &in["flowButtons[1]"]);
+    press (juce::KeyPress::rightKey);
+    press (juce::KeyPress::rightKey);
+    EXPECT_EQ (order(), (flow::ModuleOrder { flowStart[1], flowStart[2], flowStart[0] }));
+    EXPECT_EQ (focused(), &in["flowButtons[2]"]);
+    EXPECT_EQ (gestures.begins["moduleOrder"], 2);
+    EXPECT_EQ (gestures.ends["moduleOrder"], 2);
+
+    // With a modifier, or on any other button, an arrow moves nothing.
+    press (juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier);
+    in["phaseSwitch"].grabKeyboardFocus();
+    press (juce::KeyPress::leftKey);
+    EXPECT_EQ (order(), (flow::ModuleOrder { flowStart[1], flowStart[2], flowStart[0] }));
 }
 
 TEST_F (OnScreenEditorTest, TooltipsLiveOnlyWhileThePointerIsOverTheWindow)

@@ -3,6 +3,8 @@
 
 #include "PluginEditor.h"
 
+#include "FlowOrder.h"
+
 using namespace velorn;
 
 std::vector<juce::Component*> VelornAudioProcessorEditor::controlsInReadingOrder()
@@ -84,6 +86,25 @@ void VelornAudioProcessorEditor::setUpKeyboard()
             return false;
 
         flowButton->onPress();
+        return true;
+    };
+
+    // Left and Right move a focused flow button's module one place, as a
+    // drag does; the keyboard goes with the module.
+    controlKeys.onMove = [this] (juce::Button& button, int direction)
+    {
+        const auto slot = (int) std::distance (flowButtons.begin(), std::find_if (flowButtons.begin(), flowButtons.end(),
+                                                                                 [&button] (auto& b) { return &b == &button; }));
+
+        if (slot >= (int) flowButtons.size())
+            return false;
+
+        if (const auto target = slot + direction; juce::isPositiveAndBelow (target, (int) flowButtons.size()))
+        {
+            setModuleOrder (flow::moveModule (getModuleOrder(), slot, target));
+            flowButtons[(size_t) target].grabKeyboardFocus();
+        }
+
         return true;
     };
 

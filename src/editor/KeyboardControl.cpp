@@ -131,7 +131,12 @@ bool ControlKeys::keyPressed (const juce::KeyPress& key, juce::Component* origin
         return true;
     }
 
-    if (auto* button = dynamic_cast<juce::Button*> (origin); button != nullptr && pressesButton (key))
+    auto* button = dynamic_cast<juce::Button*> (origin);
+
+    if (button == nullptr)
+        return false;
+
+    if (pressesButton (key))
     {
         if (onPress == nullptr || ! onPress (*button))
             button->triggerClick();
@@ -139,7 +144,8 @@ bool ControlKeys::keyPressed (const juce::KeyPress& key, juce::Component* origin
         return true;
     }
 
-    return false;
+    const auto left = key.isKeyCode (juce::KeyPress::leftKey), right = key.isKeyCode (juce::KeyPress::rightKey);
+    return (left || right) && key.getModifiers().getRawFlags() == 0 && onMove != nullptr && onMove (*button, right ? 1 : -1);
 }
 
 FocusRing::FocusRing (const ControlOrder& controlOrder) : order (controlOrder)

@@ -8,7 +8,8 @@
 /** The window from the keyboard: Tab and Shift-Tab walk the controls in the
     order a user reads them, section by section; arrows and Page Up/Down step
     a focused knob or field (finer with Shift); Space and Return press a
-    focused switch or button. A key never reaches a control without focus. */
+    focused switch or button; Left and Right move a focused module of the
+    flow. A key never reaches a control without focus. */
 namespace velorn::keyboard
 {
 
@@ -63,6 +64,9 @@ public:
     /** Presses a button the window handles itself (the flow buttons); false
         leaves the button to be clicked. */
     std::function<bool (juce::Button&)> onPress;
+    /** Moves a button's module one place left (-1) or right (+1) in the
+        flow, for Left and Right; false for a button that does not move. */
+    std::function<bool (juce::Button&, int direction)> onMove;
     /** The parameter a knob sets; null for none. */
     std::function<juce::RangedAudioParameter* (const juce::Slider&)> parameterOf;
 };
