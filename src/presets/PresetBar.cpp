@@ -108,7 +108,10 @@ void PresetBar::refresh()
     }
 
     const auto b = session.getActiveSlot() == PresetSession::slotB;
-    copyButton.setTitle (b ? "Copy B to A" : "Copy A to B");
+
+    if (const auto copyTitle = b ? "Copy B to A" : "Copy A to B"; copyButton.getTitle() != copyTitle)
+        copyButton.setTitle (copyTitle);
+
     slotAButton.setToggleState (! b, juce::dontSendNotification);
     slotBButton.setToggleState (b, juce::dontSendNotification);
 
