@@ -789,4 +789,16 @@ TEST_F (OnScreenEditorTest, AScreenReaderHearsEveryControlByNameInReadingOrder)
     EXPECT_TRUE (bar[6]->getAccessibilityHandler()->getCurrentState().isChecked());
     EXPECT_EQ (bar[7]->getAccessibilityHandler()->getTitle(), "Copy B to A");
     EXPECT_EQ (bar[0]->getAccessibilityHandler()->getTitle(), "Previous Preset");
+
+    // A screen reader's change to a knob is one gesture, and switches the
+    // knob's band and the EQ on, as a drag or the keyboard does.
+    ASSERT_LT (getParameter (processor, "lowMidOn"), 0.5f);
+    GestureCounter gestures (processor);
+    handler ("lowMidGainKnob")->getValueInterface()->setValue (6.0);
+    inspect().tick();
+    EXPECT_GE (getParameter (processor, "lowMidOn"), 0.5f);
+    EXPECT_GE (getParameter (processor, "eqOn"), 0.5f);
+    EXPECT_EQ (handler ("lowMidGainKnob")->getValueInterface()->getCurrentValueAsString(), "6.0 dB");
+    EXPECT_EQ (gestures.begins["lowMidGain"], 1);
+    EXPECT_EQ (gestures.ends["lowMidGain"], 1);
 }
