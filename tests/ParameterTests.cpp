@@ -1,4 +1,4 @@
-#include "core/PluginProcessor.h"
+#include "ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -210,4 +210,71 @@ TEST (Parameters, StepsSkewsAndValueTexts)
 
     for (const auto& [id, skew] : skews)
         EXPECT_FLOAT_EQ (params.getParameter (id)->getNormalisableRange().skew, skew) << id;
+}
+
+TEST (Parameters, ANaNFromTheHostNeverReachesTheSound)
+{
+    // Some hosts send a NaN, or pass a typed "nan" on as a value.
+    using namespace velorn::test;
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    PreparedProcessor played, reloaded;
+    auto& processor = played.processor;
+
+    // Every section, filter and band on, so that every setting is heard.
+    for (const auto* id : { "filtersOn", "highPassOn", "lowPassOn", "gateOn", "eqOn", "lowOn", "lowMidOn", "mid1On",
+                            "mid2On", "highMidOn", "highOn", "compressorOn" })
+        setParameter (processor, id, 1.0f);
+
+    for (auto* p : processor.getParameters())
+    {
+        auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*p);
+        const auto id = ranged.getParameterID();
+
+        if (p->isBoolean() || ! p->isAutomatable())
+            continue;   // switches below; the meters are the strip's to write
+
+        // A NaN, typed or sent, sets the default...
+        EXPECT_EQ (p->getValueForText ("nan"), p->getDefaultValue()) << id;
+        p->setValueNotifyingHost (0.0f);
+        p->setValueNotifyingHost (nan);
+        EXPECT_EQ (p->getValue(), p->getDefaultValue()) << id;
+        EXPECT_EQ (getParameter (processor, id.toRawUTF8()), ranged.convertFrom0to1 (p->getDefaultValue())) << id;
+
+        // ...and every other value converts and snaps as JUCE's own range
+        // does (a choice's range is JUCE's own).
+        if (dynamic_cast<juce::AudioParameterFloat*> (p) == nullptr)
+            continue;
+
+        const auto& r = ranged.getNormalisableRange();
+        const juce::NormalisableRange<float> plain (r.start, r.end, r.interval, r.skew, r.symmetricSkew);
+        int differing = 0;
+
+        for (int k = -10; k <= 1010; ++k)
+        {
+            const auto v = (float) k / 1000.0f;
+            const auto plainValue = plain.snapToLegalValue (plain.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, v)));
+            differing += ranged.convertFrom0to1 (v) != plainValue;
+            differing += ranged.convertTo0to1 (plainValue) != plain.convertTo0to1 (plain.snapToLegalValue (plainValue));
+        }
+
+        EXPECT_EQ (differing, 0) << id;
+    }
+
+    // A switch holding a NaN plays as off, and is saved as off: AUTO GAIN's
+    // default is on.
+    processor.parameters.getParameter ("compAutoGain")->setValueNotifyingHost (nan);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    reloaded.processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (getParameter (reloaded.processor, "compAutoGain"), 0.0f);
+
+    for (int block = 0; block < 8; ++block)
+    {
+        auto a = noiseBuffer (2, 512, 0.5f, 11u + (std::uint32_t) block);
+        auto b = a;
+        played.process (a);
+        reloaded.process (b);
+        ASSERT_TRUE (std::isfinite (a.getRMSLevel (0, 0, 512)) && std::isfinite (a.getRMSLevel (1, 0, 512))) << "block " << block;
+        ASSERT_TRUE (buffersIdentical (a, b)) << "block " << block;
+    }
 }

@@ -1,15 +1,36 @@
 #include "PluginProcessor.h"
 
+#include <cmath>
+
 namespace
 {
     constexpr int parameterVersion = 1;
+
+    /** The range, with a NaN snapping to the default. JUCE's own range lets a
+        NaN through every conversion, so a host that sends one (or passes on
+        a typed "nan" as a value) would make the setting NaN, and a NaN
+        frequency or Q turns the whole output into NaN. The default is what a
+        NaN in a saved state falls back to as well. Every other value snaps
+        exactly as JUCE's range snaps it. */
+    juce::NormalisableRange<float> withNaNAsDefault (const juce::NormalisableRange<float>& plain, float defaultValue)
+    {
+        juce::NormalisableRange<float> range (plain.start, plain.end, {}, {}, [plain, defaultValue] (float, float, float v)
+        {
+            return std::isnan (v) ? defaultValue : plain.snapToLegalValue (v);
+        });
+
+        range.interval = plain.interval;
+        range.skew = plain.skew;
+        range.symmetricSkew = plain.symmetricSkew;
+        return range;
+    }
 
     std::unique_ptr<juce::AudioParameterFloat> floatParameter (const char* id, const char* name,
                                                                juce::NormalisableRange<float> range,
                                                                float defaultValue, const char* unit)
     {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, parameterVersion }, name, range,
-                                                            defaultValue,
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, parameterVersion }, name,
+                                                            withNaNAsDefault (range, defaultValue), defaultValue,
                                                             juce::AudioParameterFloatAttributes().withLabel (unit));
     }
 
@@ -34,19 +55,20 @@ namespace
     std::unique_ptr<juce::AudioParameterFloat> keyFilterParameter (const juce::String& id, const juce::String& name, bool highPass)
     {
         namespace K = velorn::KeyRanges;
+        const auto off = highPass ? K::highPassOff : K::lowPassOff;
         const auto range = highPass ? juce::NormalisableRange<float> (K::highPassOff, K::highPassHighest, 1.0f, 0.3f)
                                     : juce::NormalisableRange<float> (K::lowPassLowest, K::lowPassOff, 1.0f, 0.4f);
         const auto isOn = [highPass] (float hz) { return highPass ? K::highPassIsOn (hz) : K::lowPassIsOn (hz); };
 
         return std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { id, parameterVersion }, name, range, highPass ? K::highPassOff : K::lowPassOff,
+            juce::ParameterID { id, parameterVersion }, name, withNaNAsDefault (range, off), off,
             juce::AudioParameterFloatAttributes()
                 .withLabel ("Hz")
                 .withStringFromValueFunction ([isOn] (float hz, int) { return isOn (hz) ? juce::String (juce::roundToInt (hz)) : juce::String ("Off"); })
-                .withValueFromStringFunction ([highPass] (const juce::String& text)
+                .withValueFromStringFunction ([off] (const juce::String& text)
                 {
                     if (text.trim().equalsIgnoreCase ("off"))
-                        return highPass ? K::highPassOff : K::lowPassOff;
+                        return off;
 
                     return text.getFloatValue();
                 }));

@@ -5,6 +5,7 @@
 namespace
 {
     const juce::Identifier analyserActiveId { "dspAnalyserActive" };
+    const juce::Identifier valueId { "value" };
     constexpr juce::uint32 chunkMagic = 0x21324356;   // "VC2!"
     constexpr int chunkHeaderBytes = 8;
 
@@ -50,17 +51,27 @@ namespace
         first: a NaN is dropped until the value read is none or a number. */
     void dropNaNValues (juce::ValueTree& state)
     {
-        static const juce::Identifier valueId { "value" };
-
         for (auto child : state)
             while (child.hasProperty (valueId) && std::isnan ((double) child[valueId]))
                 child.removeProperty (valueId, nullptr);
+    }
+
+    /** Only a switch can hold a NaN that a host sent it (the other settings'
+        ranges snap a NaN to their default). The strip plays it as off, so it
+        is saved as off: dropped on loading, it would come back as its
+        default, which for AUTO GAIN is on. */
+    void saveNaNSwitchesAsOff (juce::ValueTree& state)
+    {
+        for (auto child : state)
+            if (child.hasProperty (valueId) && std::isnan ((double) child[valueId]))
+                child.setProperty (valueId, 0.0f, nullptr);
     }
 }
 
 void VelornAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
+    saveNaNSwitchesAsOff (state);
     windowSize.writeTo (state);
     state.setProperty (analyserActiveId, false, nullptr);
 
