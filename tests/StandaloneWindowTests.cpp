@@ -615,6 +615,30 @@ TEST (StandaloneWindow, TheApplicationKeepsItsSettingsInTheConfigFolderTakingOve
     EXPECT_EQ (unsetenv ("XDG_CONFIG_HOME"), 0);
 }
 
+namespace
+{
+    /** The MID 2 band's switch in the strip's state that the application
+        kept in its settings file; nothing when there is none. */
+    std::optional<double> keptMid2BandSwitch (const StandaloneApplication& app)
+    {
+        juce::PropertiesFile application (app.home.getChildFile (".config/Velorn.settings"), {});
+        juce::MemoryBlock state;
+
+        if (! state.fromBase64Encoding (application.getValue ("filterState")))
+            return {};
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        const auto* band = xml != nullptr ? xml->getChildByAttribute ("id", "mid2On") : nullptr;
+
+        if (band == nullptr)
+            return {};
+
+        return band->getDoubleAttribute ("value");
+    }
+
+    constexpr juce::Point<float> mid2BandSwitch { 949, 491 };
+}
+
 TEST (StandaloneWindow, QuittingOnASignalKeepsTheLastSettingsAsTheCloseButtonDoes)
 {
     // Ctrl-C in the terminal, `kill` or a session that ends, a terminal closed.
@@ -623,7 +647,7 @@ TEST (StandaloneWindow, QuittingOnASignalKeepsTheLastSettingsAsTheCloseButtonDoe
         StandaloneApplication app (1600, 760);
         ASSERT_TRUE (app.window.has_value()) << "no Velorn window appeared";
         juce::Thread::sleep (1500);
-        clickAt (app.onScreen (app.picture (1600, 760), 949, 491));   // the MID 2 band's IN switch
+        clickAt (app.onScreen (app.picture (1600, 760), mid2BandSwitch.x, mid2BandSwitch.y));
 
         const auto process = processOfWindow ("Velorn");
         ASSERT_TRUE (process.has_value());
@@ -631,13 +655,28 @@ TEST (StandaloneWindow, QuittingOnASignalKeepsTheLastSettingsAsTheCloseButtonDoe
         ASSERT_TRUE (app.process.waitForProcessToFinish (20000)) << "the application did not quit on signal " << signal;
         EXPECT_EQ (app.process.getExitCode(), 0u) << signal;
 
-        juce::PropertiesFile application (app.home.getChildFile (".config/Velorn.settings"), {});
-        juce::MemoryBlock state;
-        ASSERT_TRUE (state.fromBase64Encoding (application.getValue ("filterState")));
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-        ASSERT_NE (xml, nullptr) << "no state kept on signal " << signal;
-        const auto* band = xml->getChildByAttribute ("id", "mid2On");
-        ASSERT_NE (band, nullptr);
-        EXPECT_EQ (band->getDoubleAttribute ("value"), 1.0) << "the band switched on was lost on signal " << signal;
+        EXPECT_EQ (keptMid2BandSwitch (app), 1.0) << "the band switched on was lost on signal " << signal;
     }
+}
+
+TEST (StandaloneWindow, AKilledApplicationHasKeptItsSettingsOfAFewSecondsBefore)
+{
+    // A crash, `kill -9` or an X server that goes away gives the application
+    // no chance to save: what it kept while it ran is what the next start has.
+    StandaloneApplication app (1600, 760);
+    ASSERT_TRUE (app.window.has_value()) << "no Velorn window appeared";
+    juce::Thread::sleep (1500);
+    clickAt (app.onScreen (app.picture (1600, 760), mid2BandSwitch.x, mid2BandSwitch.y));
+
+    const auto clicked = juce::Time::getMillisecondCounter();
+    constexpr juce::uint32 allowedMs = 10000;
+
+    while (keptMid2BandSwitch (app) != 1.0 && juce::Time::getMillisecondCounter() - clicked < allowedMs)
+        juce::Thread::sleep (200);
+
+    const auto process = processOfWindow ("Velorn");
+    ASSERT_TRUE (process.has_value());
+    ASSERT_EQ (::kill (*process, SIGKILL), 0);
+    ASSERT_TRUE (app.process.waitForProcessToFinish (20000));
+    EXPECT_EQ (keptMid2BandSwitch (app), 1.0) << "the band switched on was not kept within " << allowedMs << " ms";
 }

@@ -1,5 +1,6 @@
 #include "QuitOnSignals.h"
 #include "StandaloneSettings.h"
+#include "StateAutosave.h"
 #include "../editor/DesktopScale.h"
 #include "../editor/ScreenFit.h"
 
@@ -59,6 +60,7 @@ public:
         {
             // No screen to open a window on: the strip still runs on the audio device.
             holder = std::make_unique<juce::StandalonePluginHolder> (settings, false);
+            autosave = std::make_unique<StateAutosave> ([this] { holder->savePluginState(); });
             return;
         }
 
@@ -66,11 +68,13 @@ public:
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings, false);
         window->setVisible (true);
+        autosave = std::make_unique<StateAutosave> ([this] { window->pluginHolder->savePluginState(); });
     }
 
     void shutdown() override
     {
         signals = nullptr;
+        autosave = nullptr;
 
         // Every way out keeps the strip's last state for the next start: the
         // close button, a quit the desktop asks for, a signal.
@@ -105,6 +109,7 @@ public:
 private:
     juce::ApplicationProperties properties;
     std::unique_ptr<QuitOnSignals> signals;
+    std::unique_ptr<StateAutosave> autosave;
     std::unique_ptr<juce::StandalonePluginHolder> holder;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
 };
