@@ -12,6 +12,7 @@
 #include "editor/FlowOrder.h"
 
 #include <iostream>
+#include <map>
 #include <set>
 
 using namespace velorn;
@@ -801,4 +802,50 @@ TEST_F (OnScreenEditorTest, AScreenReaderHearsEveryControlByNameInReadingOrder)
     EXPECT_EQ (handler ("lowMidGainKnob")->getValueInterface()->getCurrentValueAsString(), "6.0 dB");
     EXPECT_EQ (gestures.begins["lowMidGain"], 1);
     EXPECT_EQ (gestures.ends["lowMidGain"], 1);
+
+    // A screen reader's "show menu" on a flow button offers the ways its
+    // module can move, and only those; choosing one moves it, as one
+    // gesture, as a drag does.
+    const auto order = [&] { return flow::fromCode (juce::roundToInt (getParameter (processor, "moduleOrder"))); };
+    const auto flowStart = order();
+    const auto openMenu = [&] (const char* button)
+    {
+        EXPECT_TRUE (handler (button)->getActions().invoke (juce::AccessibilityActionType::showMenu));
+        runMessageLoop();
+        std::map<juce::String, const juce::AccessibilityHandler*> items;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* menu = desktop.getComponent (i)->getAccessibilityHandler();
+                menu != nullptr && menu->getRole() == juce::AccessibilityRole::popupMenu)
+                for (const auto* item : menu->getChildren())
+                    items[item->getTitle()] = item;
+
+        return items;
+    };
+
+    const juce::String earlier = "Move Earlier in the Chain", later = "Move Later in the Chain";
+    auto items = openMenu ("flowButtons[0]");
+    ASSERT_EQ (items.size(), 1u);
+    ASSERT_EQ (items.count (later), 1u);
+    ASSERT_TRUE (items[later]->getActions().invoke (juce::AccessibilityActionType::press));
+    runMessageLoop();
+    EXPECT_EQ (order(), (flow::ModuleOrder { flowStart[1], flowStart[0], flowStart[2] }));
+    EXPECT_EQ (gestures.begins["moduleOrder"], 1);
+    EXPECT_EQ (gestures.ends["moduleOrder"], 1);
+
+    items = openMenu ("flowButtons[1]");
+    EXPECT_EQ (items.size(), 2u);
+    EXPECT_TRUE (items.count (earlier) == 1 && items.count (later) == 1);
+    juce::PopupMenu::dismissAllActiveMenus();
+    runMessageLoop();
+
+    items = openMenu ("flowButtons[2]");
+    ASSERT_EQ (items.size(), 1u);
+    ASSERT_EQ (items.count (earlier), 1u);
+    ASSERT_TRUE (items[earlier]->getActions().invoke (juce::AccessibilityActionType::press));
+    runMessageLoop();
+    EXPECT_EQ (order(), (flow::ModuleOrder { flowStart[1], flowStart[2], flowStart[0] }));
+    EXPECT_EQ (gestures.begins["moduleOrder"], 2);
+    EXPECT_EQ (focused(), &in["flowButtons[1]"]) << "the keyboard did not follow the module";
 }

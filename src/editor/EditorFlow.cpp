@@ -108,6 +108,16 @@ void VelornAudioProcessorEditor::setModuleOrder (const std::array<int, 3>& order
     repaint();
 }
 
+void VelornAudioProcessorEditor::moveFlowModule (int slot, int direction)
+{
+    if (const auto target = slot + direction;
+        juce::isPositiveAndBelow (slot, (int) flowButtons.size()) && juce::isPositiveAndBelow (target, (int) flowButtons.size()))
+    {
+        setModuleOrder (flow::moveModule (getModuleOrder(), slot, target));
+        flowButtons[(size_t) target].grabKeyboardFocus();
+    }
+}
+
 void VelornAudioProcessorEditor::toggleFlowModule (int module)
 {
     if (module == flow::eqModule)

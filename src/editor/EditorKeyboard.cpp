@@ -99,12 +99,7 @@ void VelornAudioProcessorEditor::setUpKeyboard()
         if (slot >= (int) flowButtons.size())
             return false;
 
-        if (const auto target = slot + direction; juce::isPositiveAndBelow (target, (int) flowButtons.size()))
-        {
-            setModuleOrder (flow::moveModule (getModuleOrder(), slot, target));
-            flowButtons[(size_t) target].grabKeyboardFocus();
-        }
-
+        moveFlowModule (slot, direction);
         return true;
     };
 

@@ -41,6 +41,8 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
         auto& button = flowButtons[slot];
         button.setClickingTogglesState (false);
         button.onPress = [this, slot] { toggleFlowModule (getModuleOrder()[slot]); };
+        button.onMove = [this, slot] (int direction) { moveFlowModule ((int) slot, direction); };
+        button.setPlace ((int) slot, (int) flowButtons.size());
         button.onMouseDown = [this, slot] (const juce::MouseEvent& e)
         {
             startFlowGesture ((int) slot, e.getEventRelativeTo (this).position);

@@ -83,6 +83,9 @@ public:
     void setModuleOrder (const std::array<int, 3>& order);
     /** Switches a module on when off and off when on. */
     void toggleFlowModule (int module);
+    /** Moves the module in a slot one place (-1 earlier, +1 later) as one
+        gesture, with the keyboard following it; at an end, nothing. */
+    void moveFlowModule (int slot, int direction);
 
 private:
     friend struct velorn::test::EditorInternals;
