@@ -298,37 +298,47 @@ TEST (HostCheck, Vst3LoadsWithItsParametersLayoutsAndNoLatency)
     expectDefaultsPassAudio (*plugin, 1);
 }
 
-TEST (HostCheck, Vst3TakesANaNAsTheSettingsDefault)
+TEST (HostCheck, BothFormatsTakeANaNAsTheSettingsDefault)
 {
-    // A host that sends a NaN, or passes on a typed "nan" for the plug-in to
+    // A host that sends a NaN, or passes on a typed "nan" for the VST3 to
     // read: the setting takes its default and the output stays finite.
-    auto plugin = loadVst3();
-    ASSERT_NE (plugin, nullptr) << "could not load " << vst3Bundle();
-    auto* eqOn = parameterNamed (*plugin, "EQ");
-    auto* bandOn = parameterNamed (*plugin, "Low Mid Band");
-    auto* frequency = parameterNamed (*plugin, "Low Mid Frequency");
-    ASSERT_TRUE (eqOn != nullptr && bandOn != nullptr && frequency != nullptr);
-
-    EXPECT_EQ (frequency->getValueForText ("nan"), frequency->getDefaultValue());
-    EXPECT_EQ (frequency->getText (frequency->getValueForText ("nan"), 100), "350");
-
-    plugin->setBusesLayout (layoutOf (juce::AudioChannelSet::stereo()));
-    plugin->prepareToPlay (48000.0, 512);
-    eqOn->setValueNotifyingHost (1.0f);
-    bandOn->setValueNotifyingHost (1.0f);
-    frequency->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
-
-    for (int block = 0; block < 4; ++block)
+    for (const auto& [format, load] : { std::pair { "VST3", &loadVst3 }, std::pair { "LV2", &loadLv2 } })
     {
-        auto buffer = velorn::test::noiseBuffer (2, 512, 0.5f, 60 + (std::uint32_t) block);
-        juce::MidiBuffer midi;
-        velorn::test::processMain (*plugin, buffer, midi);
-        EXPECT_TRUE (std::isfinite (buffer.getRMSLevel (0, 0, 512)) && std::isfinite (buffer.getRMSLevel (1, 0, 512)))
-            << "block " << block;
-    }
+        SCOPED_TRACE (format);
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        auto* eqOn = parameterNamed (*plugin, "EQ");
+        auto* bandOn = parameterNamed (*plugin, "Low Mid Band");
+        auto* frequency = parameterNamed (*plugin, "Low Mid Frequency");
+        ASSERT_TRUE (eqOn != nullptr && bandOn != nullptr && frequency != nullptr);
+        const auto isVst3 = juce::String (format) == "VST3";
 
-    EXPECT_EQ (frequency->getText (frequency->getValue(), 100), "350");
-    plugin->releaseResources();
+        if (isVst3)   // an LV2 host reads typed values itself
+        {
+            EXPECT_EQ (frequency->getValueForText ("nan"), frequency->getDefaultValue());
+            EXPECT_EQ (frequency->getText (frequency->getValueForText ("nan"), 100), "350");
+        }
+
+        plugin->setBusesLayout (layoutOf (juce::AudioChannelSet::stereo()));
+        plugin->prepareToPlay (48000.0, 512);
+        eqOn->setValueNotifyingHost (1.0f);
+        bandOn->setValueNotifyingHost (1.0f);
+        frequency->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+        for (int block = 0; block < 4; ++block)
+        {
+            auto buffer = velorn::test::noiseBuffer (2, 512, 0.5f, 60 + (std::uint32_t) block);
+            juce::MidiBuffer midi;
+            velorn::test::processMain (*plugin, buffer, midi);
+            EXPECT_TRUE (std::isfinite (buffer.getRMSLevel (0, 0, 512)) && std::isfinite (buffer.getRMSLevel (1, 0, 512)))
+                << "block " << block;
+        }
+
+        if (isVst3)   // an LV2 host keeps the value it sent
+            EXPECT_EQ (frequency->getText (frequency->getValue(), 100), "350");
+
+        plugin->releaseResources();
+    }
 }
 
 TEST (HostCheck, Vst3HostsBypassIsVelornsOwn)
