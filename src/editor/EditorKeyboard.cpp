@@ -3,8 +3,6 @@
 
 #include "PluginEditor.h"
 
-#include "FlowOrder.h"
-
 using namespace velorn;
 
 std::vector<juce::Component*> VelornAudioProcessorEditor::controlsInReadingOrder()
@@ -91,15 +89,14 @@ void VelornAudioProcessorEditor::setUpKeyboard()
 
     // Left and Right move a focused flow button's module one place, as a
     // drag does; the keyboard goes with the module.
-    controlKeys.onMove = [this] (juce::Button& button, int direction)
+    controlKeys.onMove = [] (juce::Button& button, int direction)
     {
-        const auto slot = (int) std::distance (flowButtons.begin(), std::find_if (flowButtons.begin(), flowButtons.end(),
-                                                                                 [&button] (auto& b) { return &b == &button; }));
+        auto* flowButton = dynamic_cast<VelornFlowButton*> (&button);
 
-        if (slot >= (int) flowButtons.size())
+        if (flowButton == nullptr || flowButton->onMove == nullptr)
             return false;
 
-        moveFlowModule (slot, direction);
+        flowButton->onMove (direction);
         return true;
     };
 
