@@ -154,6 +154,15 @@ TEST (RenderTool, SetAndStateGiveTheSameRender)
     EXPECT_FLOAT_EQ (velorn::test::getParameter (restored, "moduleOrder"), 19.0f);
     EXPECT_FLOAT_EQ (velorn::test::getParameter (restored, "lowPass"), 9000.0f);
     EXPECT_FLOAT_EQ (velorn::test::getParameter (restored, "inputGain"), 3.5f);
+
+    // A state may be edited in place: loaded, changed and saved over itself.
+    ASSERT_EQ (runRender ({ dir.path ("in.wav"), dir.path ("c.wav"), "--state", dir.path ("state.bin"), "--set", "inputGain=-2",
+                            "--save-state", dir.path ("state.bin") }).exitCode, 0);
+    juce::MemoryBlock edited;
+    ASSERT_TRUE (juce::File (dir.path ("state.bin")).loadFileAsData (edited));
+    restored.setStateInformation (edited.getData(), (int) edited.getSize());
+    EXPECT_FLOAT_EQ (velorn::test::getParameter (restored, "inputGain"), -2.0f);
+    EXPECT_FLOAT_EQ (velorn::test::getParameter (restored, "lowPass"), 9000.0f);
 }
 
 TEST (RenderTool, SummaryAndMetersAgreeWithThePublishedValues)
@@ -211,6 +220,7 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
     writeWav (dir.path ("in.wav"), velorn::test::noiseBuffer (2, 1000, 0.5f, 1));
     juce::File (dir.path ("junk.wav")).replaceWithText ("this is not audio");
     juce::File (dir.path ("junk.state")).replaceWithText ("nor is this a state");
+    ASSERT_TRUE (dir.folder.createSymbolicLink (dir.folder.getChildFile ("link"), true));   // the folder again, by another road
 
     struct Case { juce::StringArray args; int exitCode; const char* message; const char* output; };
     const Case cases[] = {
@@ -224,9 +234,22 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
         { { dir.path ("in.wav"), dir.path ("nowhere/o8.wav") }, 1, "output folder does not exist", "o8.wav" },
         { { dir.path ("in.wav") }, 2, "expected an input and an output file", "o9.wav" },
         { { dir.path ("in.wav"), dir.path ("o10.wav"), "--block", "0" }, 2, "--block must be", "o10.wav" },
+        // No file the run writes may replace a file it reads or another it writes.
+        { { dir.path ("in.wav"), dir.path ("o11.wav"), "--save-state", dir.path ("in.wav") }, 1, "the saved state would overwrite the input: ", "o11.wav" },
+        { { dir.path ("in.wav"), dir.path ("o12.wav"), "--meters", dir.path ("link/in.wav") }, 1, "the meters would overwrite the input: ", "o12.wav" },
+        { { dir.path ("in.wav"), dir.path ("o13.wav"), "--key", dir.path ("o13.wav") }, 1, "the output would overwrite the key: ", "o13.wav" },
+        { { dir.path ("in.wav"), dir.path ("o14.wav"), "--state", dir.path ("junk.state"), "--save-preset", dir.path ("junk.state") },
+          1, "the saved preset would overwrite the state it loads: ", "o14.wav" },
+        { { dir.path ("in.wav"), dir.path ("o15.wav"), "--save-state", dir.path ("s15.state"), "--meters", dir.path ("link/s15.state") },
+          1, "the saved state and the meters are the same file: ", "s15.state" },
+        // A run that fails leaves none of its files, the saved state among them.
+        { { dir.path ("in.wav"), dir.path ("o16.wav"), "--save-state", dir.path ("s16.state"), "--meters", dir.path ("nowhere/m.csv") },
+          1, "meters folder does not exist", "s16.state" },
+        { { dir.path ("in.wav"), dir.path ("o17.wav"), "--save-state", dir.path ("s17.state"), "--set", "gateOn=maybe" }, 1, "is not a number", "s17.state" },
     };
 
     const auto inputBefore = juce::File (dir.path ("in.wav")).loadFileAsString();
+    const auto stateBefore = juce::File (dir.path ("junk.state")).loadFileAsString();
 
     for (const auto& c : cases)
     {
@@ -237,6 +260,7 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
     }
 
     EXPECT_EQ (juce::File (dir.path ("in.wav")).loadFileAsString(), inputBefore);
+    EXPECT_EQ (juce::File (dir.path ("junk.state")).loadFileAsString(), stateBefore);
     EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 3);   // no temporary files left behind
 }
 

@@ -3,6 +3,7 @@
 
 #include "AudioFiles.h"
 #include "DemoSignal.h"
+#include "FileClashes.h"
 #include "RenderError.h"
 #include "RenderHost.h"
 #include "RenderOptions.h"
@@ -40,6 +41,13 @@ namespace
         };
     }
 
+    /** Refuses a file whose folder is missing before the run writes anything. */
+    void requireFolder (const juce::File& file, const char* what)
+    {
+        if (file != juce::File() && ! file.getParentDirectory().isDirectory())
+            throw RenderError (std::string (what) + " folder does not exist: " + file.getParentDirectory().getFullPathName().toStdString());
+    }
+
     int run (const RenderOptions& options)
     {
         if (options.listPresets)
@@ -56,31 +64,19 @@ namespace
             return 0;
         }
 
-        if (! options.demo && options.input == options.output)
-            throw RenderError ("output file is the input file: " + options.output.getFullPathName().toStdString());
-
-        if (! options.output.getParentDirectory().isDirectory())
-            throw RenderError ("output folder does not exist: " + options.output.getParentDirectory().getFullPathName().toStdString());
+        requireFolder (options.output, "output");
+        requireFolder (options.snapshotFile, "snapshot");
+        requireFolder (options.savePresetFile, "preset");
+        requireFolder (options.saveStateFile, "state");
+        requireFolder (options.metersFile, "meters");
+        refuseFileClashes (options, options.preset.isNotEmpty() ? RenderHost::findPresetFile (options.preset) : juce::File());
 
         const auto wantsSnapshot = options.snapshotFile != juce::File();
-
-        if (wantsSnapshot && ! options.snapshotFile.getParentDirectory().isDirectory())
-            throw RenderError ("snapshot folder does not exist: " + options.snapshotFile.getParentDirectory().getFullPathName().toStdString());
-
-        if (wantsSnapshot && (options.snapshotFile == options.output || options.snapshotFile == options.input))
-            throw RenderError ("the snapshot would overwrite an audio file: " + options.snapshotFile.getFullPathName().toStdString());
-
-        if (options.savePresetFile != juce::File() && ! options.savePresetFile.getParentDirectory().isDirectory())
-            throw RenderError ("preset folder does not exist: " + options.savePresetFile.getParentDirectory().getFullPathName().toStdString());
-
         auto audio = options.demo ? makeDemoSignal() : readAudioFile (options.input);
         std::optional<AudioData> key;
 
         if (options.keyFile != juce::File())
         {
-            if (options.keyFile == options.output)
-                throw RenderError ("the output would overwrite the key: " + options.keyFile.getFullPathName().toStdString());
-
             juce::int64 padded = 0;
             key = fitKeyToInput (readAudioFile (options.keyFile), audio, padded);
 
@@ -104,20 +100,16 @@ namespace
         for (const auto& [id, value] : options.settings)
             host.setParameter (id, value);
 
-        if (options.savePresetFile != juce::File())
-            host.savePreset (options.savePresetFile);
-
-        if (options.saveStateFile != juce::File())
-            host.saveState (options.saveStateFile);
+        // What the run's settings were, kept now and written with the other
+        // files once the render has succeeded: a failed run leaves no file.
+        const auto presetToSave = options.savePresetFile != juce::File() ? host.capturePreset() : velorn::PresetValues();
+        const auto stateToSave = options.saveStateFile != juce::File() ? host.getState() : juce::MemoryBlock();
 
         std::unique_ptr<juce::TemporaryFile> metersTemp;
         std::unique_ptr<juce::FileOutputStream> meters;
 
         if (options.metersFile != juce::File())
         {
-            if (! options.metersFile.getParentDirectory().isDirectory())
-                throw RenderError ("meters folder does not exist: " + options.metersFile.getParentDirectory().getFullPathName().toStdString());
-
             metersTemp = std::make_unique<juce::TemporaryFile> (options.metersFile);
             meters = metersTemp->getFile().createOutputStream();
 
@@ -146,6 +138,12 @@ namespace
             if (! metersTemp->overwriteTargetFileWithTemporary())
                 throw RenderError ("cannot write " + options.metersFile.getFullPathName().toStdString());
         }
+
+        if (options.savePresetFile != juce::File())
+            RenderHost::writePreset (options.savePresetFile, presetToSave);
+
+        if (options.saveStateFile != juce::File())
+            RenderHost::writeState (options.saveStateFile, stateToSave);
 
         std::cout << "wrote " << options.output.getFullPathName() << "\n";
 

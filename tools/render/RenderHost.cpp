@@ -209,10 +209,15 @@ void RenderHost::loadState (const juce::File& file)
     processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
 }
 
-void RenderHost::saveState (const juce::File& file)
+juce::MemoryBlock RenderHost::getState()
 {
     juce::MemoryBlock chunk;
     processor->getStateInformation (chunk);
+    return chunk;
+}
+
+void RenderHost::writeState (const juce::File& file, const juce::MemoryBlock& chunk)
+{
     juce::TemporaryFile temp (file);
 
     if (! temp.getFile().replaceWithData (chunk.getData(), chunk.getSize()) || ! temp.overwriteTargetFileWithTemporary())
@@ -287,10 +292,9 @@ void RenderHost::loadPreset (const juce::String& nameOrPath)
         throw RenderError ("the plug-in has no program named '" + nameOrPath.toStdString() + "'");
     }
 
-    const auto user = findUserPreset (nameOrPath);
-    const auto file = user.has_value() ? user->file : juce::File::getCurrentWorkingDirectory().getChildFile (nameOrPath);
+    const auto file = findPresetFile (nameOrPath);
 
-    if (! user.has_value() && ! file.existsAsFile())
+    if (! file.existsAsFile())
         throw RenderError ("no preset named '" + nameOrPath.toStdString() + "' and no such file (see --list-presets)");
 
     if (builtIn != nullptr)
@@ -313,11 +317,23 @@ void RenderHost::loadPreset (const juce::String& nameOrPath)
         setParameter (presetParameterIds[i], juce::String (read.preset->values.plain[i]));
 }
 
-void RenderHost::savePreset (const juce::File& file)
+juce::File RenderHost::findPresetFile (const juce::String& nameOrPath)
+{
+    if (findFactoryPreset (nameOrPath) >= 0)
+        return {};
+
+    const auto user = findUserPreset (nameOrPath);
+    return user.has_value() ? user->file : juce::File::getCurrentWorkingDirectory().getChildFile (nameOrPath);
+}
+
+PresetValues RenderHost::capturePreset() const
 {
     jassert (builtIn != nullptr);
-    const auto values = capturePresetValues (builtIn->parameters);
+    return capturePresetValues (builtIn->parameters);
+}
 
+void RenderHost::writePreset (const juce::File& file, const PresetValues& values)
+{
     if (const auto written = writePresetFile (file, { file.getFileNameWithoutExtension(), "User", values }); written.failed())
         throw RenderError ("cannot write preset file " + file.getFullPathName().toStdString() + ": " + written.getErrorMessage().toStdString());
 }

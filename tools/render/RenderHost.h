@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PluginProcessor.h"
+#include "presets/PresetValues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,7 +26,12 @@ public:
     void setParameter (const juce::String& idOrName, const juce::String& valueText);
 
     void loadState (const juce::File& file);
-    void saveState (const juce::File& file);
+
+    /** The processor's state chunk, as a host saves it. */
+    juce::MemoryBlock getState();
+
+    /** Writes a state chunk, replacing the file whole. Throws RenderError. */
+    static void writeState (const juce::File& file, const juce::MemoryBlock& chunk);
 
     /** Loads a factory preset or a user preset by name (ignoring case; a user
         preset may be named "Group/Name"), or a preset file by its path. A
@@ -33,8 +39,15 @@ public:
         Throws RenderError. */
     void loadPreset (const juce::String& nameOrPath);
 
-    /** Writes the built-in processor's settings as a preset file. Throws RenderError. */
-    void savePreset (const juce::File& file);
+    /** The file loadPreset reads for a name or path: a user preset's file or
+        the file of that path; none for a factory preset. */
+    static juce::File findPresetFile (const juce::String& nameOrPath);
+
+    /** The built-in processor's settings, as a preset holds them. */
+    PresetValues capturePreset() const;
+
+    /** Writes settings as a preset file named after the file. Throws RenderError. */
+    static void writePreset (const juce::File& file, const PresetValues& values);
 
     /** One line per factory preset and per user preset. */
     static juce::String describePresets();
