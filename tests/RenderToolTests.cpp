@@ -523,4 +523,9 @@ TEST (RenderTool, KeyFileFeedsTheKeyInputInEveryFormat)
     EXPECT_NE (otherRate.exitCode, 0);
     EXPECT_TRUE (otherRate.output.contains ("sample rate")) << otherRate.output;
     EXPECT_FALSE (juce::File (dir.path ("refused.wav")).exists());
+
+    const auto noKey = runRender ({ input, dir.path ("refused.wav"), "--key", dir.path ("kik.wav") });
+    EXPECT_EQ (noKey.exitCode, 1);
+    EXPECT_TRUE (noKey.output.contains ("key file not found: " + dir.path ("kik.wav"))) << noKey.output;
+    EXPECT_FALSE (juce::File (dir.path ("refused.wav")).exists());
 }

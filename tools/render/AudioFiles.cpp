@@ -5,10 +5,10 @@
 namespace velorn::render
 {
 
-AudioData readAudioFile (const juce::File& file)
+AudioData readAudioFile (const juce::File& file, const char* role)
 {
     if (! file.existsAsFile())
-        throw RenderError ("input file not found: " + file.getFullPathName().toStdString());
+        throw RenderError (std::string (role) + " file not found: " + file.getFullPathName().toStdString());
 
     juce::AudioFormatManager formats;
     formats.registerFormat (new juce::WavAudioFormat(), true);
@@ -17,7 +17,7 @@ AudioData readAudioFile (const juce::File& file)
     auto stream = file.createInputStream();
 
     if (stream == nullptr)
-        throw RenderError ("cannot read input file: " + file.getFullPathName().toStdString());
+        throw RenderError ("cannot read " + std::string (role) + " file: " + file.getFullPathName().toStdString());
 
     std::unique_ptr<juce::AudioFormatReader> reader;
 

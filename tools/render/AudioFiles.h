@@ -11,8 +11,9 @@ struct AudioData
     double sampleRate = 48000.0;
 };
 
-/** Reads a WAV or AIFF file (integer or float samples). Throws RenderError. */
-AudioData readAudioFile (const juce::File& file);
+/** Reads a WAV or AIFF file (integer or float samples); role names the file
+    in errors ("input", "key"). Throws RenderError. */
+AudioData readAudioFile (const juce::File& file, const char* role = "input");
 
 /** Writes a WAV file, 32-bit float or 24-bit integer, through a temporary file
     that replaces the target only once it is complete. Throws RenderError. */

@@ -78,7 +78,7 @@ namespace
         if (options.keyFile != juce::File())
         {
             juce::int64 padded = 0;
-            key = fitKeyToInput (readAudioFile (options.keyFile), audio, padded);
+            key = fitKeyToInput (readAudioFile (options.keyFile, "key"), audio, padded);
 
             if (padded > 0)
                 std::cerr << "velorn-render: the key is " << padded << " samples shorter than the input; it is padded with silence\n";
