@@ -335,7 +335,9 @@ TEST (HostCheck, BothFormatsTakeANaNAsTheSettingsDefault)
         }
 
         if (isVst3)   // an LV2 host keeps the value it sent
+        {
             EXPECT_EQ (frequency->getText (frequency->getValue(), 100), "350");
+        }
 
         plugin->releaseResources();
     }
