@@ -560,10 +560,27 @@ TEST_F (EqDisplayTest, AltClickResetsABandAndSwitchesItOnAsGesturesTheHostRecord
     setParameter (processor, "mid1Q", 5.0f);
     setParameter (processor, "mid1On", 0.0f);
     setParameter (processor, "eqOn", 0.0f);
+    processor.prepareToPlay (48000.0, 512);
+    auto first = noiseBuffer (2, 256, 0.5f, 1);
+    juce::MidiBuffer midi;
+    processor.processBlock (first, midi);
+    const auto before = processor.getChannelStrip().getActiveSettings().settingsChecksum;
     GestureCounter counter (processor);
 
+    // A block played while the press writes plays the band as it was, never
+    // switched on at its old gain before the reset.
     const auto marker = markerOf (2);
-    press (marker, juce::ModifierKeys::altModifier);
+    {
+        BlocksInsideAGroup group (processor);
+        press (marker, juce::ModifierKeys::altModifier);
+        ASSERT_EQ (group.settings.size(), 5u);
+
+        for (const auto& played : group.settings)
+            EXPECT_EQ (played.settingsChecksum, before);
+    }
+
+    processor.processBlock (first, midi);
+    EXPECT_EQ (processor.getChannelStrip().getActiveSettings().mid1On, 1);
     dragTo (marker + juce::Point<float> (50.0f, 50.0f));   // the reset ends the edit
     release();
 

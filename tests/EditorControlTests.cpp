@@ -107,6 +107,47 @@ TEST_F (EditorTest, EveryTouchWritesItsParametersInOneGestureEach)
     }
 }
 
+TEST_F (EditorTest, ASectionsResetReachesTheSoundWhole)
+{
+    // A block played while RESET writes its section's defaults plays the
+    // section as it was: never its switch off with the settings kept, or the
+    // make-up reset with the threshold not yet.
+    const std::vector<std::pair<const char*, std::vector<std::pair<const char*, float>>>> sections {
+        { "compResetButton", { { "compressorOn", 1 }, { "compThreshold", -40 }, { "compRatio", 10 }, { "compMakeup", 12 }, { "compAutoGain", 0 } } },
+        { "gateResetButton", { { "gateOn", 1 }, { "gateThreshold", -20 }, { "gateRange", -20 } } },
+        { "eqResetButton", { { "eqOn", 1 }, { "lowOn", 1 }, { "lowGain", 9 }, { "filtersOn", 1 }, { "highPassOn", 1 }, { "highPass", 200 } } },
+    };
+
+    processor.prepareToPlay (48000.0, 512);
+    openEditor();
+
+    for (const auto& [button, settings] : sections)
+    {
+        SCOPED_TRACE (button);
+
+        for (const auto& [id, value] : settings)
+            setParameter (processor, id, value);
+
+        runMessageLoop();
+        auto block = noiseBuffer (2, 256, 0.5f, 2);
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+        const auto before = processor.getChannelStrip().getActiveSettings().settingsChecksum;
+        {
+            BlocksInsideAGroup group (processor);
+            inspect().button (button).triggerClick();
+            runMessageLoop();
+            EXPECT_GE (group.settings.size(), settings.size() - 1);
+
+            for (const auto& played : group.settings)
+                EXPECT_EQ (played.settingsChecksum, before);
+        }
+
+        processor.processBlock (block, midi);
+        EXPECT_NE (processor.getChannelStrip().getActiveSettings().settingsChecksum, before);
+    }
+}
+
 TEST_F (EditorTest, KnobsShowTheirValuesWithSuffixesAndGateAndCompressorKnobsHaveNoTextBox)
 {
     openEditor();

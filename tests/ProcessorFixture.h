@@ -63,4 +63,35 @@ struct PreparedProcessor
     VelornAudioProcessor processor;
 };
 
+/** Plays a block, as a host's audio thread may, each time a setting
+    changes while a group of changes is being written, and keeps what it
+    played and the settings the strip played it with. */
+struct BlocksInsideAGroup : juce::AudioProcessorValueTreeState::Listener
+{
+    explicit BlocksInsideAGroup (VelornAudioProcessor& p) : processor (p)
+    {
+        for (const auto* id : velorn::presetParameterIds)
+            processor.parameters.addParameterListener (id, this);
+    }
+
+    ~BlocksInsideAGroup() override
+    {
+        for (const auto* id : velorn::presetParameterIds)
+            processor.parameters.removeParameterListener (id, this);
+    }
+
+    void parameterChanged (const juce::String&, float) override
+    {
+        auto block = noiseBuffer (2, 256, 0.7f, 300 + (std::uint32_t) blocks.size());
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+        blocks.push_back (block);
+        settings.push_back (processor.getChannelStrip().getActiveSettings());
+    }
+
+    VelornAudioProcessor& processor;
+    std::vector<juce::AudioBuffer<float>> blocks;
+    std::vector<velorn::KernelSettings> settings;
+};
+
 } // namespace velorn::test

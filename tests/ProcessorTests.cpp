@@ -1,12 +1,14 @@
 #include "ProcessorFixture.h"
 #include "dsp/FastMath.h"
 #include "dsp/SettingsBuilder.h"
+#include "presets/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 using namespace velorn::test;
@@ -374,4 +376,87 @@ TEST (Processor, DestroyedOffTheMessageThreadWaitsForTheStateTimer)
     ASSERT_TRUE (listener.writing) << "the state's timer never wrote the changed value";
     EXPECT_TRUE (listener.processorGone);
     EXPECT_FALSE (listener.processorGoneDuringWrite) << "the processor was destroyed while its state was being written";
+}
+
+TEST (Processor, AGroupOfChangesReachesTheSoundWhole)
+{
+    // Every route that writes many settings at once: a block played while
+    // it writes plays the settings before it, and the next block the new
+    // ones, never a part of each (a preset's make-up gain with the
+    // threshold before it would be a loud block).
+    const auto kick = velorn::findFactoryPreset ("Kick");
+    const auto snare = velorn::findFactoryPreset ("Snare");
+
+    struct Route
+    {
+        const char* name;
+        std::function<void (VelornAudioProcessor&)> setUp, change;
+    };
+
+    const Route routes[] {
+        { "a factory preset", [=] (auto& p) { p.setCurrentProgram (kick); },
+                              [=] (auto& p) { p.setCurrentProgram (snare); } },
+        { "a preset from a file",
+          [=] (auto& p) { p.setCurrentProgram (snare); },
+          [=] (auto& p) { p.presets.loadPreset ({ "Mine", "User", velorn::factoryPresetValues (velorn::factoryPresets()[(size_t) kick], p.parameters) }); } },
+        { "the other A/B slot",
+          [=] (auto& p)
+          {
+              p.setCurrentProgram (kick);
+              p.presets.selectSlot (velorn::PresetSession::slotB);
+              p.setCurrentProgram (snare);
+          },
+          [] (auto& p) { p.presets.selectSlot (velorn::PresetSession::slotA); } },
+        { "a restored state",
+          [=] (auto& p) { p.setCurrentProgram (snare); },
+          [=] (auto& p)
+          {
+              VelornAudioProcessor other;
+              other.setCurrentProgram (kick);
+              setParameter (other, "outputGain", 9.0f);
+              juce::MemoryBlock state;
+              other.getStateInformation (state);
+              p.setStateInformation (state.getData(), (int) state.getSize());
+          } },
+    };
+
+    for (const auto& route : routes)
+    {
+        SCOPED_TRACE (route.name);
+        PreparedProcessor played, before;
+
+        for (auto* pp : { &played, &before })
+        {
+            route.setUp (pp->processor);
+            auto warmUp = noiseBuffer (2, 512, 0.7f, 299);
+            pp->process (warmUp);
+        }
+
+        std::vector<juce::AudioBuffer<float>> inside;
+        {
+            BlocksInsideAGroup group (played.processor);
+            route.change (played.processor);
+            inside = group.blocks;
+        }
+
+        ASSERT_GT (inside.size(), 3u);
+
+        for (size_t i = 0; i < inside.size(); ++i)
+        {
+            auto expected = noiseBuffer (2, 256, 0.7f, 300 + (std::uint32_t) i);
+            before.process (expected);
+            EXPECT_TRUE (buffersIdentical (inside[i], expected)) << "block " << i << " inside the group";
+        }
+
+        // Given the new settings between blocks, the twin plays the next block as the strip does.
+        juce::MemoryBlock state;
+        played.processor.getStateInformation (state);
+        before.processor.setStateInformation (state.getData(), (int) state.getSize());
+        auto next = noiseBuffer (2, 256, 0.7f, 400);
+        auto expected = next;
+        played.process (next);
+        before.process (expected);
+        EXPECT_TRUE (buffersIdentical (next, expected));
+        EXPECT_FALSE (buffersIdentical (next, noiseBuffer (2, 256, 0.7f, 400)));
+    }
 }

@@ -193,3 +193,78 @@ TEST (Stress, AudioAutomationStateAndDisplaysAtOnce)
         }
     }
 }
+
+TEST (Stress, PresetsSlotsAndStatesReachTheAudioThreadWhole)
+{
+    // Two settings that each play at unity gain: +12 dB in and -12 dB out,
+    // and the other way round. A block that took one gain from each would
+    // play 24 dB too loud or too soft.
+    VelornAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+
+    auto unityWith = [&p] (float inputDb)
+    {
+        auto values = velorn::defaultPresetValues (p.parameters);
+        values.set ("inputGain", inputDb);
+        values.set ("outputGain", -inputDb);
+        return values;
+    };
+
+    const velorn::PresetFileContents louderIn { "In", "Test", unityWith (12.0f) };
+    const velorn::PresetFileContents softerIn { "Out", "Test", unityWith (-12.0f) };
+    std::array<juce::MemoryBlock, 2> states;
+
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        p.presets.loadPreset (i == 0 ? louderIn : softerIn);
+        p.getStateInformation (states[i]);
+    }
+
+    p.presets.selectSlot (velorn::PresetSession::slotB);
+    p.presets.loadPreset (louderIn);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::atomic<int> blocksOffUnity { 0 };
+
+    std::thread audio ([&]
+    {
+        const auto input = velorn::test::noiseBuffer (2, 512, 0.5f, 8);
+        const auto inputPeak = input.getMagnitude (0, 0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        while (running.load())
+        {
+            buffer.makeCopyOf (input, true);
+            p.processBlock (buffer, midi);
+            const auto gain = buffer.getMagnitude (0, 0, 512) / inputPeak;
+
+            if (std::abs (gain - 1.0f) > 0.01f)
+                blocksOffUnity.fetch_add (1);
+
+            blocks.fetch_add (1);
+        }
+    });
+
+    int changes = 0;
+
+    for (const auto end = juce::Time::getMillisecondCounterHiRes() + stressSeconds() * 1000.0;
+         juce::Time::getMillisecondCounterHiRes() < end; ++changes)
+    {
+        switch (changes % 4)
+        {
+            case 0:  p.presets.loadPreset (changes % 8 == 0 ? softerIn : louderIn); break;
+            case 1:  p.presets.selectSlot (p.presets.getActiveSlot() == velorn::PresetSession::slotA ? velorn::PresetSession::slotB
+                                                                                                  : velorn::PresetSession::slotA); break;
+            default: p.setStateInformation (states[(size_t) (changes / 2 % 2)].getData(), (int) states[(size_t) (changes / 2 % 2)].getSize()); break;
+        }
+    }
+
+    running.store (false);
+    audio.join();
+
+    EXPECT_GT (changes, 100);
+    EXPECT_GT (blocks.load(), 100);
+    EXPECT_EQ (blocksOffUnity.load(), 0) << "of " << blocks.load() << " blocks, with " << changes << " changes";
+}

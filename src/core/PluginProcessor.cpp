@@ -87,8 +87,10 @@ void VelornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     if (settingsDirty.exchange (false))
     {
-        rebuildPendingSettings();
-        strip.applyKeySettings (pendingKeySettings);
+        if (rebuildPendingSettings())
+            strip.applyKeySettings (pendingKeySettings);
+        else
+            settingsDirty.store (true);   // taken up whole once the group is written
     }
 
     const auto settings = pendingSettings;
@@ -150,21 +152,29 @@ bool VelornAudioProcessor::isKeyChannel (int channel) const noexcept
     return channel >= first && channel < first + keyChannels;
 }
 
-void VelornAudioProcessor::rebuildPendingSettings() noexcept
+bool VelornAudioProcessor::rebuildPendingSettings() noexcept
 {
+    std::uint32_t token = 0;
+
+    if (! settingsHold.beginReading (token))
+        return false;
+
     velorn::SettingValues values;
 
     for (size_t i = 0; i < velorn::settingFields.size(); ++i)
         values.*(velorn::settingFields[i].member) = settingValueSources[i]->load (std::memory_order_relaxed);
-
-    pendingSettings = settingsBuilder.build (values, preparedSampleRate);
 
     velorn::KeyValues keyValues;
 
     for (size_t i = 0; i < velorn::keyFields.size(); ++i)
         keyValues.*(velorn::keyFields[i].member) = keyValueSources[i]->load (std::memory_order_relaxed);
 
+    if (! settingsHold.finishReading (token))
+        return false;
+
+    pendingSettings = settingsBuilder.build (values, preparedSampleRate);
     pendingKeySettings = velorn::buildKeySettings (keyValues, preparedSampleRate);
+    return true;
 }
 
 double VelornAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -6,6 +6,7 @@
 #include "../presets/PresetSession.h"
 #include "ParameterIds.h"
 #include "ProjectWindowSize.h"
+#include "SettingsHold.h"
 #include "TeardownLock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -64,11 +65,19 @@ private:
         gone, so that no message-thread callback runs into a freed member. */
     velorn::TeardownLock teardownLock;
 
+    /** Held while a group of settings changes together; the audio thread
+        takes them up once the group is whole. */
+    velorn::SettingsHold settingsHold;
+
 public:
     juce::AudioProcessorValueTreeState parameters;
 
     /** Presets and A/B compare; the host's programs are the factory presets. */
-    velorn::PresetSession presets { parameters };
+    velorn::PresetSession presets { parameters, settingsHold };
+
+    /** Hold it while writing several settings that belong together (any
+        thread): no block plays part of them. */
+    velorn::SettingsHold& getSettingsHold() noexcept { return settingsHold; }
 
     /** The window's size as the project keeps it. */
     velorn::ProjectWindowSize windowSize;
@@ -103,7 +112,9 @@ public:
     std::atomic<bool> keyInputConnected { false };
 
 private:
-    void rebuildPendingSettings() noexcept;
+    /** Reads the settings and builds their record; false, with nothing
+        built, while a group of changes holds them. */
+    bool rebuildPendingSettings() noexcept;
     /** Writes the block's mono mix into the spectrum FIFO and returns the
         input peak after gain that the gate scope shows. */
     float feedSpectrum (const juce::AudioBuffer<float>& buffer, int usedChannels,

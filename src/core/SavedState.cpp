@@ -89,12 +89,16 @@ void VelornAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 
-    presets.takeFrom (*xml);
-    auto state = juce::ValueTree::fromXml (*xml);
-    dropNaNValues (state);
-    windowSize.takeFrom (state);
-    parameters.replaceState (state);
-    presets.restoreFinished();
+    {
+        const velorn::SettingsHold::Scope wholeState (settingsHold);
+        presets.takeFrom (*xml);
+        auto state = juce::ValueTree::fromXml (*xml);
+        dropNaNValues (state);
+        windowSize.takeFrom (state);
+        parameters.replaceState (state);
+        presets.restoreFinished();
+    }
+
     setSpectrumDisplayActive (spectrumDisplayActive.load());
     settingsDirty.store (true);
 }

@@ -2,6 +2,7 @@
 
 #include "DisplayMapping.h"
 #include "core/ParameterWrite.h"
+#include "core/PluginProcessor.h"
 #include "editor/EditorFonts.h"
 #include "editor/Palette.h"
 
@@ -130,6 +131,10 @@ void VelornEqDisplay::mouseDown (const juce::MouseEvent& e)
 
     repaint();   // the marker under edit is highlighted
     const auto& b = bands[(size_t) dragBand];
+
+    // An Alt-press switches the band on at its defaults: no block plays it
+    // on at the values it had.
+    const SettingsHold::Scope wholePress (audioProcessor.getSettingsHold());
 
     for (auto* onSwitch : { eqOn, b.on })
         if (onSwitch != nullptr)

@@ -218,6 +218,8 @@ void VelornAudioProcessorEditor::installControlCallbacks()
 
         return [this, toReset]
         {
+            const velorn::SettingsHold::Scope wholeSection (audioProcessor.getSettingsHold());
+
             for (auto* parameter : toReset)
                 writeAsGesture (*parameter, parameter->getDefaultValue());
         };
@@ -229,6 +231,7 @@ void VelornAudioProcessorEditor::installControlCallbacks()
     // and stop the output playing their key.
     gateResetButton.onClick = [this, reset = resetToDefaults ({ gateSettings })]
     {
+        const velorn::SettingsHold::Scope withItsKey (audioProcessor.getSettingsHold());
         reset();
         gateKeyControls.stopListening();
     };
@@ -236,6 +239,7 @@ void VelornAudioProcessorEditor::installControlCallbacks()
     eqResetButton.onClick = resetToDefaults ({ filterSettings, eqBandSettings });
     compResetButton.onClick = [this, reset = resetToDefaults ({ compSettings })]
     {
+        const velorn::SettingsHold::Scope withItsKey (audioProcessor.getSettingsHold());
         reset();
         compKeyControls.stopListening();
     };

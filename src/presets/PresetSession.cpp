@@ -45,14 +45,17 @@ namespace
     }
 }
 
-PresetSession::PresetSession (juce::AudioProcessorValueTreeState& state)
-    : parameters (state)
+PresetSession::PresetSession (juce::AudioProcessorValueTreeState& state, SettingsHold& hold)
+    : parameters (state), settingsHold (hold)
 {
 }
 
 void PresetSession::loadIntoActiveSlot (const PresetValues& values, const juce::String& name, int factoryIndex, const juce::File& file)
 {
-    applyPresetValues (parameters, values);
+    {
+        const SettingsHold::Scope wholePreset (settingsHold);
+        applyPresetValues (parameters, values);
+    }
 
     const juce::ScopedLock sl (lock);
     auto& slot = slots[(size_t) active];
@@ -172,6 +175,7 @@ void PresetSession::selectSlot (Slot slot)
         ++changeCount;
     }
 
+    const SettingsHold::Scope wholeSlot (settingsHold);
     applyPresetValues (parameters, next);
 }
 

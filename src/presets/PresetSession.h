@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PresetFile.h"
+#include "../core/SettingsHold.h"
 
 #include <array>
 #include <optional>
@@ -20,7 +21,9 @@ class PresetSession
 public:
     enum Slot : int { slotA = 0, slotB = 1 };
 
-    explicit PresetSession (juce::AudioProcessorValueTreeState& state);
+    /** hold keeps the audio thread on the settings before a preset or a
+        switch of slots until all of its values are written. */
+    PresetSession (juce::AudioProcessorValueTreeState& state, SettingsHold& hold);
 
     /** Applies a factory preset to the active slot. */
     void loadFactoryPreset (int index);
@@ -92,6 +95,7 @@ private:
     void loadIntoActiveSlot (const PresetValues& values, const juce::String& name, int factoryIndex, const juce::File& file);
 
     juce::AudioProcessorValueTreeState& parameters;
+    SettingsHold& settingsHold;
     juce::CriticalSection lock;
     std::array<SlotData, 2> slots;
     Slot active = slotA;
