@@ -330,6 +330,35 @@ TEST (Processor, PrepareResetsTheSignalPath)
     EXPECT_TRUE (pp.processor.isSettingsChangePending());
 }
 
+TEST (Processor, ANewRateWhileAGroupOfChangesIsWrittenPlaysTheEarlierSettingsAtThatRate)
+{
+    PreparedProcessor pp, atTheNewRate (96000.0);
+
+    for (auto* p : { &pp.processor, &atTheNewRate.processor })
+        for (const auto& [id, value] : { std::pair ("filtersOn", 1.0f), std::pair ("highPassOn", 1.0f), std::pair ("highPass", 800.0f),
+                                         std::pair ("compKeyHighPass", 300.0f) })
+            setParameter (*p, id, value);
+
+    auto block = noiseBuffer (2, 256, 0.5f, 5);
+    pp.process (block);
+    atTheNewRate.process (block);
+
+    {
+        const velorn::SettingsHold::Scope group (pp.processor.getSettingsHold());
+        setParameter (pp.processor, "outputGain", -6.0f);
+        pp.processor.prepareToPlay (96000.0, 256);
+        pp.process (block);
+
+        const auto& played = pp.processor.getChannelStrip();
+        const auto& expected = atTheNewRate.processor.getChannelStrip();
+        EXPECT_EQ (played.getAppliedChecksum(), expected.getAppliedChecksum()) << "the earlier settings, designed for 96 kHz";
+        EXPECT_EQ (played.getKeySettings().compressor.highPass, expected.getKeySettings().compressor.highPass);
+    }
+
+    pp.process (block);
+    EXPECT_EQ (pp.processor.getChannelStrip().getActiveSettings().outputGain, velorn::decibelsToGain (-6.0f));
+}
+
 // A host may destroy the processor on its own thread while JUCE's message
 // thread runs beside it (the LV2 wrapper does). The parameter state's timer
 // writes the values into the state tree on the message thread; the

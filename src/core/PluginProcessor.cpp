@@ -66,6 +66,16 @@ void VelornAudioProcessor::prepareToPlay (double sampleRate, int)
     preparedSampleRate = sampleRate;
     settingsDirty.store (true);
     strip.reset();
+
+    // The settings played so far, designed again for this rate: the first
+    // blocks play them if a group of changes is still being written.
+    if (settingsBuilder.hasBuiltBefore())
+    {
+        const auto values = settingsBuilder.getLastValues();
+        pendingSettings = settingsBuilder.build (values, sampleRate);
+        pendingKeySettings = velorn::buildKeySettings (lastKeyValues, sampleRate);
+        strip.applyKeySettings (pendingKeySettings);
+    }
 }
 
 void VelornAudioProcessor::releaseResources() {}
@@ -174,6 +184,7 @@ bool VelornAudioProcessor::rebuildPendingSettings() noexcept
 
     pendingSettings = settingsBuilder.build (values, preparedSampleRate);
     pendingKeySettings = velorn::buildKeySettings (keyValues, preparedSampleRate);
+    lastKeyValues = keyValues;
     return true;
 }
 

@@ -131,6 +131,7 @@ private:
     velorn::KernelSettings pendingSettings {};
     velorn::KernelSettingsBuilder settingsBuilder;   ///< audio thread only, like pendingSettings
     velorn::KeySettings pendingKeySettings {};
+    velorn::KeyValues lastKeyValues {};   ///< what pendingKeySettings were built from
     std::atomic<bool> settingsDirty { true };
     double preparedSampleRate = 44100.0;
     /** Set on the message thread; a host may restore a state on a thread of its own. */

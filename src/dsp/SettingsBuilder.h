@@ -20,6 +20,10 @@ class KernelSettingsBuilder
 public:
     KernelSettings build (const SettingValues& values, double sampleRate) noexcept;
 
+    /** Whether a record was built, and the values it was built from. */
+    bool hasBuiltBefore() const noexcept { return hasBuilt; }
+    const SettingValues& getLastValues() const noexcept { return lastValues; }
+
     /** Knows the checksum of the record built last, to verify a copy of it. */
     const SettingsChecksumCache& getChecksums() const noexcept { return checksums; }
 
