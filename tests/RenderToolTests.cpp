@@ -264,6 +264,32 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
     EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 3);   // no temporary files left behind
 }
 
+TEST (RenderTool, ATwentyFourBitOutputSaysHowManySamplesItClipped)
+{
+    RenderFolder dir;
+    auto loud = velorn::test::noiseBuffer (2, 4800, 0.5f, 21);
+    writeWav (dir.path ("in.wav"), loud);
+
+    // +12 dB puts many samples beyond full scale: a 24-bit file clips them
+    // and says how many; a float file keeps them and has nothing to say.
+    const auto clipped = runRender ({ dir.path ("in.wav"), dir.path ("24.wav"), "--bits", "24", "--set", "inputGain=12" });
+    ASSERT_EQ (clipped.exitCode, 0) << clipped.output;
+    loud = readWav (dir.path ("in.wav"));   // as the file holds it
+    loud.applyGain (velorn::decibelsToGain (12.0f));
+    const auto beyond = std::count_if (loud.getReadPointer (0), loud.getReadPointer (0) + 4800, [] (float x) { return std::abs (x) > 1.0f; })
+                      + std::count_if (loud.getReadPointer (1), loud.getReadPointer (1) + 4800, [] (float x) { return std::abs (x) > 1.0f; });
+    ASSERT_GT (beyond, 0);
+    EXPECT_TRUE (clipped.output.contains (juce::String (beyond) + " samples beyond full scale were clipped in the 24-bit output")) << clipped.output;
+
+    const auto kept = runRender ({ dir.path ("in.wav"), dir.path ("32.wav"), "--set", "inputGain=12" });
+    ASSERT_EQ (kept.exitCode, 0);
+    EXPECT_FALSE (kept.output.contains ("clipped")) << kept.output;
+    EXPECT_GT (readWav (dir.path ("32.wav")).getMagnitude (0, 4800), 1.0f);
+
+    const auto quiet = runRender ({ dir.path ("in.wav"), dir.path ("quiet.wav"), "--bits", "24" });
+    EXPECT_FALSE (quiet.output.contains ("clipped")) << quiet.output;
+}
+
 TEST (RenderTool, ListsEveryParameter)
 {
     const auto result = runRender ({ "--list-params" });

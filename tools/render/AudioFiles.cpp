@@ -83,4 +83,19 @@ void writeWavFile (const juce::File& file, const AudioData& audio, int bitsPerSa
         throw RenderError ("cannot replace " + file.getFullPathName().toStdString());
 }
 
+juce::int64 countSamplesBeyondFullScale (const juce::AudioBuffer<float>& samples) noexcept
+{
+    juce::int64 beyond = 0;
+
+    for (int c = 0; c < samples.getNumChannels(); ++c)
+    {
+        const auto* channel = samples.getReadPointer (c);
+
+        for (int i = 0; i < samples.getNumSamples(); ++i)
+            beyond += std::abs (channel[i]) > 1.0f ? 1 : 0;
+    }
+
+    return beyond;
+}
+
 } // namespace velorn::render

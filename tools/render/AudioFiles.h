@@ -19,4 +19,7 @@ AudioData readAudioFile (const juce::File& file, const char* role = "input");
     that replaces the target only once it is complete. Throws RenderError. */
 void writeWavFile (const juce::File& file, const AudioData& audio, int bitsPerSample);
 
+/** How many samples lie beyond full scale, which an integer file clips. */
+juce::int64 countSamplesBeyondFullScale (const juce::AudioBuffer<float>& samples) noexcept;
+
 } // namespace velorn::render

@@ -127,6 +127,10 @@ namespace
                                           key.has_value() ? &*key : nullptr);
         writeWavFile (options.output, audio, options.bitsPerSample);
 
+        if (const auto clipped = options.bitsPerSample == 24 ? countSamplesBeyondFullScale (audio.samples) : 0; clipped > 0)
+            std::cerr << "velorn-render: " << clipped << " samples beyond full scale were clipped in the 24-bit output"
+                         " (a 32-bit float file keeps them)\n";
+
         if (window != nullptr)
             window->write (options.snapshotFile);
 
