@@ -206,6 +206,16 @@ TEST_F (PresetBarTest, ABrokenUserPresetSaysWhyAndChangesNothing)
         << bar().getLastMessage();
     EXPECT_TRUE (capturePresetValues (processor.parameters).sameSettingsAs (before, processor.parameters));
     EXPECT_EQ (shown(), "Brass");
+
+    // Previous and next pass over it, both ways, and say why.
+    ASSERT_TRUE (saveUserPreset ("User", "Good", before).wasOk());
+    const auto lastFactory = juce::String (factoryPresets().back().name);
+    processor.setCurrentProgram (numFactoryPresets - 1);
+    bar().step (1);
+    EXPECT_EQ (shown(), "Good");
+    EXPECT_TRUE (bar().getLastMessage().startsWith ("Cannot load Broken.xml: ")) << bar().getLastMessage();
+    bar().step (-1);
+    EXPECT_EQ (shown(), lastFactory);
 }
 
 TEST_F (PresetBarTest, AAndBCompareAndCopy)

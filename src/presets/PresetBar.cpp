@@ -234,13 +234,18 @@ void PresetBar::showMenu()
     });
 }
 
+juce::Result PresetBar::apply (const Entry& entry)
+{
+    if (entry.factoryIndex < 0)
+        return session.loadPresetFile (entry.file);
+
+    session.loadFactoryPreset (entry.factoryIndex);
+    return juce::Result::ok();
+}
+
 void PresetBar::load (const Entry& entry)
 {
-    if (entry.factoryIndex >= 0)
-    {
-        session.loadFactoryPreset (entry.factoryIndex);
-    }
-    else if (const auto loaded = session.loadPresetFile (entry.file); loaded.failed())
+    if (const auto loaded = apply (entry); loaded.failed())
     {
         showMessage ("Preset not loaded", loaded.getErrorMessage() + " Every setting stays as it was.");
         return;
@@ -256,10 +261,33 @@ void PresetBar::step (int direction)
     if (list.empty())
         return;
 
-    const auto current = currentEntry (list);
     const auto size = (int) list.size();
-    const auto next = current < 0 ? (direction > 0 ? 0 : size - 1) : (current + direction + size) % size;
-    load (list[(size_t) next]);
+    const auto current = currentEntry (list);
+    auto next = current < 0 ? (direction > 0 ? 0 : size - 1) : (current + direction + size) % size;
+
+    // A preset that cannot be loaded is passed over, so that one broken file
+    // does not stop the way through the list; the first one passed says why.
+    juce::String passedOver;
+
+    for (int tried = 0; tried < size; ++tried, next = (next + direction + size) % size)
+    {
+        if (const auto loaded = apply (list[(size_t) next]); loaded.failed())
+        {
+            if (passedOver.isEmpty())
+                passedOver = loaded.getErrorMessage();
+
+            continue;
+        }
+
+        refresh();
+
+        if (passedOver.isNotEmpty())
+            showMessage ("Preset passed over", passedOver + " The next preset that loads is loaded.");
+
+        return;
+    }
+
+    showMessage ("Preset not loaded", passedOver + " Every setting stays as it was.");
 }
 
 void PresetBar::saveAs (const juce::String& group, const juce::String& name)

@@ -52,7 +52,8 @@ public:
         as it is and says why in the window. */
     void load (const Entry& entry);
 
-    /** Loads the entry before or after the current one, wrapping round. */
+    /** Loads the entry before or after the current one, wrapping round, and
+        passes over (saying why) a user preset that cannot be read. */
     void step (int direction);
 
     /** Saves the active settings as a user preset (replacing one of the same
@@ -87,6 +88,8 @@ private:
     void askToConfirm (const juce::String& title, const juce::String& question, const juce::String& action,
                        std::function<void()> onConfirmed);
     void showMessage (const juce::String& title, const juce::String& text);
+    /** Loads an entry into the session; nothing changes when it fails. */
+    juce::Result apply (const Entry& entry);
     int currentEntry (const std::vector<Entry>& list) const;
 
     VelornAudioProcessor& processor;
