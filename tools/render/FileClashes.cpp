@@ -38,19 +38,14 @@ namespace
     {
         return a == b || identity (a) == identity (b);
     }
-
-    std::string clash (const RunFile& written, const RunFile& other)
-    {
-        // The commonest slip keeps the words the tool has always used for it.
-        if (written.kind == Kind::audio && other.kind == Kind::audio && juce::String (other.what) == "the input")
-            return "output file is the input file: " + written.file.getFullPathName().toStdString();
-
-        return std::string (written.what) + " would overwrite " + other.what + ": " + written.file.getFullPathName().toStdString();
-    }
 }
 
 void refuseFileClashes (const RenderOptions& options, const juce::File& presetFile)
 {
+    // The commonest slip keeps the words the tool has always used for it.
+    if (! options.demo && sameFile (options.output, options.input))
+        throw RenderError ("output file is the input file: " + options.output.getFullPathName().toStdString());
+
     const std::array read {
         RunFile { options.demo ? juce::File() : options.input, "the input", Kind::audio },
         RunFile { options.keyFile, "the key", Kind::audio },
@@ -75,7 +70,7 @@ void refuseFileClashes (const RenderOptions& options, const juce::File& presetFi
 
         for (const auto& r : read)
             if (r.file != juce::File() && sameFile (w.file, r.file) && ! (w.kind == r.kind && w.kind != Kind::audio))
-                throw RenderError (clash (w, r));
+                throw RenderError (std::string (w.what) + " would overwrite " + r.what + ": " + w.file.getFullPathName().toStdString());
 
         for (size_t j = i + 1; j < written.size(); ++j)
             if (written[j].file != juce::File() && sameFile (w.file, written[j].file))
