@@ -538,6 +538,15 @@ TEST (RenderTool, KeyFileFeedsTheKeyInputInEveryFormat)
     EXPECT_EQ (padded.exitCode, 0) << padded.output;
     EXPECT_TRUE (padded.output.contains ("47000 samples shorter")) << padded.output;
 
+    // A longer key, or one of more channels than the key input's two, says what is not heard.
+    juce::AudioBuffer<float> longKey (3, 50000);
+    longKey.clear();
+    writeWav (dir.path ("long.wav"), longKey, 32);
+    const auto cut = runRender ({ input, dir.path ("cut.wav"), "--key", dir.path ("long.wav") });
+    EXPECT_EQ (cut.exitCode, 0) << cut.output;
+    EXPECT_TRUE (cut.output.contains ("2000 samples longer than the input; its end is not heard")) << cut.output;
+    EXPECT_TRUE (cut.output.contains ("the key file has 3 channels; the key input hears its first two")) << cut.output;
+
     juce::WavAudioFormat wav;
     {
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (juce::File (dir.path ("44k.wav"))),

@@ -77,11 +77,19 @@ namespace
 
         if (options.keyFile != juce::File())
         {
+            const auto keyFile = readAudioFile (options.keyFile, "key");
+            const auto cut = (juce::int64) keyFile.samples.getNumSamples() - audio.samples.getNumSamples();
             juce::int64 padded = 0;
-            key = fitKeyToInput (readAudioFile (options.keyFile, "key"), audio, padded);
+            key = fitKeyToInput (keyFile, audio, padded);
 
             if (padded > 0)
                 std::cerr << "velorn-render: the key is " << padded << " samples shorter than the input; it is padded with silence\n";
+            else if (cut > 0)
+                std::cerr << "velorn-render: the key is " << cut << " samples longer than the input; its end is not heard\n";
+
+            if (keyFile.samples.getNumChannels() > 2)
+                std::cerr << "velorn-render: the key file has " << keyFile.samples.getNumChannels()
+                          << " channels; the key input hears its first two\n";
         }
 
         configureBuses (host.getProcessor(), audio.samples.getNumChannels(), key.has_value() ? key->samples.getNumChannels() : 0);
