@@ -529,23 +529,27 @@ TEST (RenderTool, KeyFileFeedsTheKeyInputInEveryFormat)
     // The built VST3 and LV2, given the same key, render the same bits.
     expectHostedRendersAs (dir, input, gatedByKey, out, "with a key");
 
-    // A shorter key is padded with silence, and the tool says so; a key at
-    // another rate is refused.
-    juce::AudioBuffer<float> shortKey (1, 1000);
-    shortKey.clear();
-    writeWav (dir.path ("short.wav"), shortKey, 32);
-    const auto padded = runRender ({ input, dir.path ("padded.wav"), "--key", dir.path ("short.wav") });
-    EXPECT_EQ (padded.exitCode, 0) << padded.output;
-    EXPECT_TRUE (padded.output.contains ("47000 samples shorter")) << padded.output;
+    // A key of another length or more channels is fitted to the key input,
+    // and the tool says what it did; a key at another rate is refused.
+    struct Fit { int channels, length; juce::StringArray said; };
+    const Fit fits[] {
+        { 1, 1000, { "47000 samples shorter" } },
+        { 3, 50000, { "2000 samples longer than the input; its end is not heard",
+                      "the key file has 3 channels; the key input hears its first two" } },
+    };
 
-    // A longer key, or one of more channels than the key input's two, says what is not heard.
-    juce::AudioBuffer<float> longKey (3, 50000);
-    longKey.clear();
-    writeWav (dir.path ("long.wav"), longKey, 32);
-    const auto cut = runRender ({ input, dir.path ("cut.wav"), "--key", dir.path ("long.wav") });
-    EXPECT_EQ (cut.exitCode, 0) << cut.output;
-    EXPECT_TRUE (cut.output.contains ("2000 samples longer than the input; its end is not heard")) << cut.output;
-    EXPECT_TRUE (cut.output.contains ("the key file has 3 channels; the key input hears its first two")) << cut.output;
+    for (const auto& fit : fits)
+    {
+        juce::AudioBuffer<float> otherKey (fit.channels, fit.length);
+        otherKey.clear();
+        const auto keyPath = dir.folder.getChildFile ("key" + juce::String (fit.length) + ".wav").getFullPathName();
+        writeWav (keyPath, otherKey, 32);
+        const auto fitted = runRender ({ input, dir.path ("fitted.wav"), "--key", keyPath });
+        EXPECT_EQ (fitted.exitCode, 0) << fitted.output;
+
+        for (const auto& said : fit.said)
+            EXPECT_TRUE (fitted.output.contains (said)) << fitted.output;
+    }
 
     juce::WavAudioFormat wav;
     {
