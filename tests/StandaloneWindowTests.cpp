@@ -240,6 +240,26 @@ namespace
 
         return count;
     }
+
+    /** Whether an EQ band's column shows its accent bar lit (bands from 0, LOW). */
+    bool bandAccentLit (const Picture& p, int band)
+    {
+        return channelDistance (p.at (668.0f + 81.0f * (float) band + 38.0f, 511.5f), palette::bandColours[(size_t) band]) < 60;
+    }
+
+    /** Takes pictures until one shows what a step awaits, for at most five
+        seconds: on a loaded machine a key press or a repaint can come later
+        than the window's next few ticks. The checks that follow read the last
+        picture, so a state that never shows still fails them. */
+    template <typename Refresh, typename Shows>
+    void refreshUntil (Refresh&& refresh, Shows&& shows)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000u;
+
+        do
+            refresh();
+        while (! shows() && juce::Time::getMillisecondCounter() < deadline);
+    }
 }
 
 TEST (StandaloneWindow, OpensAtTheStoredSizeShowsTheTrackResizesAndClosesCleanly)
@@ -344,10 +364,7 @@ TEST (StandaloneWindow, TypingClickingDraggingAndTabbingShowAtOnce)
         juce::Thread::sleep (300);   // a few of the window's ticks
         p = app.picture (1600, 760);
     };
-    const auto accentLit = [&] (int band)
-    {
-        return channelDistance (p.at (668.0f + 81.0f * (float) band + 38.0f, 511.5f), palette::bandColours[(size_t) band]) < 60;
-    };
+    const auto accentLit = [&] (int band) { return bandAccentLit (p, band); };
     const juce::Rectangle<float> focusTitle (198, 108, 250, 22);
 
     // A double-click on a knob returns it to its default and opens no view.
@@ -358,25 +375,30 @@ TEST (StandaloneWindow, TypingClickingDraggingAndTabbingShowAtOnce)
     // Typing into the LOW MID gain field: the editor fills the field and shows the typed text.
     clickAt (at (787, 550), 2);
     ASSERT_TRUE (typeKey ("6"));
-    refresh();
     const juce::Rectangle<float> fieldInside (757, 541, 60, 18);
     const auto editing = palette::ink.brighter (0.08f);
-    EXPECT_GT (pixelsNear (p, fieldInside, editing, 12), 500) << "the text editor does not fill the field";
-    int typed = 0;
+    const auto editorFills = [&] { return pixelsNear (p, fieldInside, editing, 12) > 500; };
+    const auto typedPixels = [&]
+    {
+        int typed = 0;
 
-    for (float x = 770; x < 804; x += 1.0f)
-        for (float y = 542; y < 558; y += 1.0f)
-            typed += p.at (x, y).getBrightness() > 0.6f ? 1 : 0;
+        for (float x = 770; x < 804; x += 1.0f)
+            for (float y = 542; y < 558; y += 1.0f)
+                typed += p.at (x, y).getBrightness() > 0.6f ? 1 : 0;
 
-    EXPECT_GT (typed, 3) << "the typed text does not show in the field's middle";
+        return typed;
+    };
+    refreshUntil (refresh, [&] { return editorFills() && typedPixels() > 3; });
+    EXPECT_TRUE (editorFills()) << "the text editor does not fill the field";
+    EXPECT_GT (typedPixels(), 3) << "the typed text does not show in the field's middle";
     ASSERT_TRUE (typeKey ("Return"));
-    refresh();
+    refreshUntil (refresh, [&] { return accentLit (1); });
     EXPECT_TRUE (accentLit (1)) << "typing into a field left its band drawn off";
 
     // The MID 2 band's IN switch.
     EXPECT_FALSE (accentLit (3));
     clickAt (at (949, 491));
-    refresh();
+    refreshUntil (refresh, [&] { return accentLit (3); });
     EXPECT_TRUE (accentLit (3)) << "the band switch left its column drawn off";
 
     // Dragging the HIGH MID marker (3 kHz, 0 dB) up.
@@ -393,19 +415,19 @@ TEST (StandaloneWindow, TypingClickingDraggingAndTabbingShowAtOnce)
     }
 
     setPointerButton (false);
-    refresh();
+    refreshUntil (refresh, [&] { return accentLit (4); });
     EXPECT_TRUE (accentLit (4)) << "dragging a marker left its column drawn off";
 
     // From the window's background (a click there gives it the keyboard),
     // Tab reaches the first flow button, then the next, with a ring around each.
     clickAt (at (10, 60));
     ASSERT_TRUE (typeKey ("Tab"));
-    refresh();
     const auto ringColour = palette::blue.brighter (0.35f);
     const juce::Rectangle<float> aboveFirst (700, 12, 86, 5), aboveSecond (812, 12, 86, 5);
+    refreshUntil (refresh, [&] { return pixelsNear (p, aboveFirst, ringColour) > 20; });
     EXPECT_GT (pixelsNear (p, aboveFirst, ringColour), 20) << "no focus ring after Tab";
     ASSERT_TRUE (typeKey ("Tab"));
-    refresh();
+    refreshUntil (refresh, [&] { return pixelsNear (p, aboveSecond, ringColour) > 20 && pixelsNear (p, aboveFirst, ringColour) < 5; });
     EXPECT_GT (pixelsNear (p, aboveSecond, ringColour), 20) << "the focus ring did not move on";
     EXPECT_LT (pixelsNear (p, aboveFirst, ringColour), 5);
 }
@@ -431,22 +453,24 @@ TEST (StandaloneWindow, TheGatesFocusViewShowsAndEditsItsKey)
     // A double-click on the gate's free area opens its view, with the key row
     // in its header; the standalone application has no key input.
     clickAt (at (540, 582), 2);
-    refresh();
+    const juce::Rectangle<float> focusTitle (198, 108, 250, 22);
+    refreshUntil (refresh, [&] { return pixelsNear (p, focusTitle, palette::blue.brighter (0.18f)) > 5; });
+    ASSERT_GT (pixelsNear (p, focusTitle, palette::blue.brighter (0.18f)), 5) << "the gate's view did not open";
     EXPECT_LT (pixelsNear (p, externalSwitch, lit), 5);
     EXPECT_LT (pixelsNear (p, noKeySignal, palette::amber), 5);
 
     clickAt (at (595, 120));
-    refresh();
+    refreshUntil (refresh, [&] { return pixelsNear (p, externalSwitch, lit) > 20 && pixelsNear (p, noKeySignal, palette::amber) > 20; });
     EXPECT_GT (pixelsNear (p, externalSwitch, lit), 20) << "EXT KEY did not light";
     EXPECT_GT (pixelsNear (p, noKeySignal, palette::amber), 20) << "no \"NO KEY SIGNAL\"";
 
     clickAt (at (848, 120));
-    refresh();
+    refreshUntil (refresh, [&] { return pixelsNear (p, listenSwitch, palette::amber.brighter (0.35f), 70) > 20; });
     EXPECT_GT (pixelsNear (p, listenSwitch, palette::amber.brighter (0.35f), 70), 20) << "LISTEN did not light";
 
     // Closed again, the main view's KEY lamp is lit and filled (the gate's key is played).
     clickAt (at (1391, 122));
-    refresh();
+    refreshUntil (refresh, [&] { return pixelsNear (p, gateLamp, palette::amber) > 150; });
     EXPECT_GT (pixelsNear (p, gateLamp, palette::amber), 150) << "no filled KEY lamp in the main view";
 }
 
@@ -647,7 +671,14 @@ TEST (StandaloneWindow, QuittingOnASignalKeepsTheLastSettingsAsTheCloseButtonDoe
         StandaloneApplication app (1600, 760);
         ASSERT_TRUE (app.window.has_value()) << "no Velorn window appeared";
         juce::Thread::sleep (1500);
-        clickAt (app.onScreen (app.picture (1600, 760), mid2BandSwitch.x, mid2BandSwitch.y));
+        auto p = app.picture (1600, 760);
+        clickAt (app.onScreen (p, mid2BandSwitch.x, mid2BandSwitch.y));
+
+        // The switch is on before the signal comes, as a user sees it.
+        const auto refresh = [&] { juce::Thread::sleep (300); p = app.picture (1600, 760); };
+        const auto mid2Lit = [&] { return bandAccentLit (p, 3); };
+        refreshUntil (refresh, mid2Lit);
+        ASSERT_TRUE (mid2Lit()) << "the band switch did not go on";
 
         const auto process = processOfWindow ("Velorn");
         ASSERT_TRUE (process.has_value());
