@@ -340,6 +340,8 @@ TEST_F (PresetFolderFixture, UserPresetsSaveListLoadAndDelete)
 
 TEST_F (PresetFolderFixture, SafeNames)
 {
+    const auto guitars = juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb8"));
+    const auto kana = juce::String (juce::CharPointer_UTF8 ("\xe3\x81\x82"));
     const std::vector<std::pair<juce::String, juce::String>> cases {
         { "Lead Vocal", "Lead Vocal" },
         { "../../etc/passwd", "-..-etc-passwd" },
@@ -348,12 +350,19 @@ TEST_F (PresetFolderFixture, SafeNames)
         { "a\\b:c*d?e\"f<g>h|i", "a-b-c-d-e-f-g-h-i" },
         { juce::String ("tab\there"), "tab-here" },
         { juce::String::repeatedString ("x", 100), juce::String::repeatedString ("x", 64) },
+        { juce::String::repeatedString (guitars, 64), juce::String::repeatedString (guitars, 59) },   // 4 bytes each
+        { juce::String::repeatedString (kana, 64), juce::String::repeatedString (kana, 64) },         // 3 bytes each
     };
 
     for (const auto& [given, expected] : cases)
     {
         EXPECT_EQ (safePresetName (given), expected) << given;
         EXPECT_TRUE (userPresetFile ("g", given).isAChildOf (userPresetFolder())) << given;
+
+        // Whatever the name, a preset of it (in a group of it) can be saved and is listed by it.
+        ASSERT_TRUE (saveUserPreset (given, given, capturePresetValues (p.parameters)).wasOk()) << given;
+        const auto listed = listUserPresets();
+        EXPECT_TRUE (std::any_of (listed.begin(), listed.end(), [&] (const UserPreset& u) { return u.name == expected; })) << given;
     }
 
     EXPECT_EQ (userPresetFile ("", "x").getParentDirectory().getFileName(), "User");

@@ -9,6 +9,10 @@ namespace
 {
     const juce::String presetExtension { ".xml" };
     const juce::String defaultGroup { "User" };
+
+    /** A file name holds 255 bytes; saving writes a hidden temporary file
+        first, which adds a dot, "_temp", eight hex digits and the extension. */
+    constexpr size_t maximumNameBytes = 255 - 18;
 }
 
 juce::File userPresetFolder()
@@ -26,7 +30,12 @@ juce::String safePresetName (const juce::String& name)
         safe << juce::String::charToString (reserved ? (juce::juce_wchar) '-' : c);
     }
 
-    safe = safe.trim().trimCharactersAtStart (".").trim().substring (0, maximumPresetNameLength).trimEnd();
+    safe = safe.trim().trimCharactersAtStart (".").trim().substring (0, maximumPresetNameLength);
+
+    while (safe.getNumBytesAsUTF8() > maximumNameBytes)   // characters of four bytes, such as emoji
+        safe = safe.dropLastCharacters (1);
+
+    safe = safe.trimEnd();
     return safe.isEmpty() ? juce::String ("Untitled") : safe;
 }
 

@@ -24,7 +24,8 @@ inline constexpr int maximumPresetNameLength = 64;
 
 /** The name made safe as a file or folder name: no path separators, no
     characters that file systems reserve, no leading dots, at most
-    maximumPresetNameLength characters; "Untitled" when nothing is left. */
+    maximumPresetNameLength characters and short enough in bytes for a file
+    name; "Untitled" when nothing is left. */
 juce::String safePresetName (const juce::String& name);
 
 /** The user's presets, sorted by group and then by name. */
