@@ -42,6 +42,7 @@ struct EditorInternals
             { "mid2OnSwitch", &e.mid2OnSwitch }, { "highMidOnSwitch", &e.highMidOnSwitch }, { "highOnSwitch", &e.highOnSwitch },
             { "presetBar", &e.presetBar }, { "gateKeyControls", &e.gateKeyControls },
             { "compKeyControls", &e.compKeyControls }, { "viewCloser", &e.viewCloser },
+            { "reductionForScreenReader", &e.reductionForScreenReader },
         };
 
         const auto addAll = [&m] (const char* name, auto& array)
@@ -57,6 +58,7 @@ struct EditorInternals
         addAll ("gateFields", e.gateFields);
         addAll ("compFields", e.compFields);
         addAll ("viewOpeners", e.viewOpeners);
+        addAll ("levelReadouts", e.levelReadouts);
         return m;
     }
 
@@ -78,6 +80,8 @@ struct EditorInternals
 
     /** Every control Tab reaches, in order, shown or not. */
     const std::vector<juce::Component*>& controlOrder() const { return editor.controlOrder.getControls(); }
+    /** What a screen reader walks: those controls with the read-outs among them. */
+    const std::vector<juce::Component*>& accessibleOrder() const { return editor.accessibleOrder.getControls(); }
 
     juce::ToggleButton& button (const juce::String& name) const { return dynamic_cast<juce::ToggleButton&> ((*this)[name]); }
 

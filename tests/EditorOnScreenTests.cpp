@@ -714,7 +714,7 @@ TEST_F (OnScreenEditorTest, AScreenReaderHearsEveryControlByNameInReadingOrder)
     {
         openedEditor->setFocusSection (view);
         const auto children = window->getChildren();
-        const auto& order = in.controlOrder();
+        const auto& order = in.accessibleOrder();
         std::vector<juce::Component*> shown;
         std::copy_if (order.begin(), order.end(), std::back_inserter (shown), [] (auto* c) { return c->isShowing() && c->isEnabled(); });
         ASSERT_EQ (children.size(), shown.size()) << (int) view;
@@ -729,10 +729,34 @@ TEST_F (OnScreenEditorTest, AScreenReaderHearsEveryControlByNameInReadingOrder)
                                             << h.getTitle() << ", at " << h.getComponent().getBounds().toString();
             EXPECT_TRUE (heard.insert ({ (int) h.getRole(), name }).second) << "view " << (int) view << ": two " << name;
         }
+
+        // The meters are heard in every view; the gate's state and the
+        // compressor's reduction wherever the window shows them.
+        const auto hears = [&] (const char* name) { return heard.count ({ (int) juce::AccessibilityRole::staticText, name }) == 1; };
+        EXPECT_TRUE (hears ("Input Level Left") && hears ("Input Level Right") && hears ("Output Level Left")
+                     && hears ("Output Level Right")) << (int) view;
+        EXPECT_EQ (hears ("Gate Scope"), view == FocusSection::none || view == FocusSection::gate) << (int) view;
+        EXPECT_EQ (hears ("Compressor Gain Reduction"), view == FocusSection::none || view == FocusSection::dynamics) << (int) view;
     }
+
+    // Tab never stops at a read-out.
+    for (const auto* readout : { &in["levelReadouts[0]"], &in["reductionForScreenReader"], &in["gateDisplay"] })
+        EXPECT_EQ (std::count (in.controlOrder().begin(), in.controlOrder().end(), readout), 0);
 
     openedEditor->setFocusSection (FocusSection::none);
     const auto handler = [&] (const char* component) { return in[component].getAccessibilityHandler(); };
+
+    // The figures as the window shows them now: the gate closed (the gate
+    // display follows on its own timer), the left input at -12 dB, the right
+    // one silent, the compressor reducing by 4.5 dB.
+    processor.gateOpen.store (false);
+    runMessageLoop (200);
+    processor.inputLevelDb[0].store (-12.0f);
+    processor.inputLevelDb[1].store (-100.0f);
+    processor.outputLevelDb[0].store (-75.0f);
+    processor.compReductionDb.store (-4.5f);
+    processor.blocksPublished.store (processor.blocksPublished.load() + 1);
+    in.tick();
 
     // Names and values, as said.
     struct Said
@@ -751,6 +775,10 @@ TEST_F (OnScreenEditorTest, AScreenReaderHearsEveryControlByNameInReadingOrder)
         { "eqQFields[0]", "Low Mid Q", "" },
         { "viewOpeners[4]", "Open the VCA Dynamics View", "" },
         { "flowButtons[1]", "EQ and Filters, second in the chain", "" },
+        { "levelReadouts[0]", "Input Level Left", "-12.0 dB" },
+        { "levelReadouts[1]", "Input Level Right", "silence" },
+        { "levelReadouts[2]", "Output Level Left", "below -60 dB" },
+        { "reductionForScreenReader", "Compressor Gain Reduction", "4.5 dB" },
     };
 
     for (const auto& s : said)
@@ -765,6 +793,9 @@ TEST_F (OnScreenEditorTest, AScreenReaderHearsEveryControlByNameInReadingOrder)
             EXPECT_EQ (h->getValueInterface()->getCurrentValueAsString(), s.value) << s.component;
         }
     }
+
+    const auto gateHeard = handler ("gateDisplay")->getValueInterface()->getCurrentValueAsString();
+    EXPECT_TRUE (gateHeard.startsWith ("closed, GR ") && gateHeard.endsWith (" dB")) << gateHeard;
 
     // A field's title is the value it shows.
     EXPECT_EQ (handler ("compFields[1]")->getTitle(), dynamic_cast<juce::Label&> (in["compFields[1]"]).getText());

@@ -110,14 +110,15 @@ TEST_F (EditorTest, EveryPaintedTextFitsItsBoxAndOverlapsNoOtherTextOrControl)
                     const auto b = child->getBounds().toFloat();
                     const juce::Rectangle<float> inDesign (b.getX() / sx, b.getY() / sy, b.getWidth() / sx, b.getHeight() / sy);
 
-                    // The view buttons draw nothing: each lies over a section's
-                    // title or the close box, whole, for the focus ring to mark.
-                    if (dynamic_cast<ViewButton*> (child) != nullptr)
+                    // The view buttons and the screen reader's read-outs draw
+                    // nothing: each lies over a section's title or the close box
+                    // (for the focus ring to mark), or the figure it reads, whole.
+                    if (dynamic_cast<ViewButton*> (child) != nullptr || dynamic_cast<AccessibleReadout*> (child) != nullptr)
                     {
                         if (line.extent.intersects (inDesign))
                         {
                             EXPECT_TRUE (inDesign.expanded (1.0f / sx, 1.0f / sy).contains (line.extent))
-                                << where (line, v, size) << " sticks out of its view button " << inDesign.toString();
+                                << where (line, v, size) << " sticks out of the view button or read-out over it " << inDesign.toString();
                         }
 
                         continue;

@@ -1,6 +1,7 @@
 #include "VelornGateDisplay.h"
 
 #include "core/PluginProcessor.h"
+#include "editor/AccessibleReadout.h"
 #include "editor/DesignSpace.h"
 #include "editor/EditorFonts.h"
 #include "editor/Layers.h"
@@ -35,6 +36,7 @@ namespace
 
 VelornGateDisplay::VelornGateDisplay (VelornAudioProcessor& processorToShow) : audioProcessor (processorToShow)
 {
+    setTitle ("Gate Scope");
     setTooltip ("Live gate display: amber is trigger input, green is gated output, dashed lines are the threshold");
     gateThreshold = audioProcessor.parameters.getRawParameterValue ("gateThreshold");
     startTimer (refreshIntervalMs);
@@ -84,6 +86,11 @@ juce::RectangleList<float> VelornGateDisplay::thresholdDashes (float x, float y,
         dashes.addWithoutMerging ({ x + from, y - 0.5f * thickness, to - from, thickness });
 
     return dashes;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> VelornGateDisplay::createAccessibilityHandler()
+{
+    return makeReadoutHandler (*this, [this] { return juce::String (shownGateOpen ? "open, " : "closed, ") + reductionText(); });
 }
 
 juce::String VelornGateDisplay::reductionText() const

@@ -24,6 +24,8 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     /** Double-clicks are recognised from two presses; JUCE's own notification is ignored. */
     void mouseDoubleClick (const juce::MouseEvent&) override {}
+    /** A screen reader hears whether the gate is open and its gain reduction. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void paint (juce::Graphics& g) override;
 
     /** Copies the scope rings, oldest block first, and eases the shown reduction. */

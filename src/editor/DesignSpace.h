@@ -90,6 +90,8 @@ inline const juce::Rectangle<float> focusCloseBox { 1372, 103, 38, 38 };
 inline const juce::Rectangle<float> reductionReadout { 1315, 132, 96, 15 };
 inline const juce::Rectangle<float> reductionBar { 1396, 176, 8, 132 };
 inline const juce::Rectangle<float> dynamicsReductionPanel { 1110, 178, 230, 180 };
+/** The dynamics view's large gain-reduction figure. */
+inline const juce::Rectangle<float> dynamicsReductionFigure { 1122, 210, 206, 28 };
 
 /** The pixel bounds of design rectangle (x, y, w, h) in a window of the given
     size: each of the four values scaled and rounded on its own. */

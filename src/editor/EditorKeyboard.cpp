@@ -5,17 +5,24 @@
 
 using namespace velorn;
 
-std::vector<juce::Component*> VelornAudioProcessorEditor::controlsInReadingOrder()
+std::vector<juce::Component*> VelornAudioProcessorEditor::controlsInReadingOrder (bool withReadouts)
 {
     // Section by section as a user reads the window: the flow strip and the
     // preset bar, then INPUT, the filters, the gate, the EQ, the compressor and OUTPUT; within
     // a section its header (RESET and the switch) first, then each knob with
-    // its field. Controls that a view hides are skipped.
+    // its field, then what the section shows (its meters, the gate's state,
+    // the compressor's reduction) for a screen reader. Controls that a view
+    // hides are skipped.
     std::vector<juce::Component*> order;
     const auto add = [&order] (std::initializer_list<juce::Component*> controls)
     {
         for (auto* c : controls)
             order.push_back (c);
+    };
+    const auto addReadouts = [&] (std::initializer_list<juce::Component*> readouts)
+    {
+        if (withReadouts)
+            add (readouts);
     };
 
     for (auto& button : flowButtons)
@@ -28,6 +35,7 @@ std::vector<juce::Component*> VelornAudioProcessorEditor::controlsInReadingOrder
     // section's title (which opens its view) comes first.
     add ({ &viewCloser });
     add ({ &viewOpeners[0], &inputGainKnob, &phaseSwitch, &inputResetButton });
+    addReadouts ({ &levelReadouts[0], &levelReadouts[1] });
     add ({ &viewOpeners[1], &filterResetButton, &filtersOnSwitch, &highPassKnob, &highPassOnSwitch, &lowPassKnob,
            &lowPassOnSwitch });
     add ({ &viewOpeners[2] });
@@ -39,6 +47,7 @@ std::vector<juce::Component*> VelornAudioProcessorEditor::controlsInReadingOrder
     add ({ &gateResetButton, &gateOnSwitch,
            &gateThresholdKnob, &gateFields[0], &gateRangeKnob, &gateFields[1],
            &gateAttackKnob, &gateFields[2], &gateReleaseKnob, &gateFields[3] });
+    addReadouts ({ &gateDisplay });
     add ({ &viewOpeners[3], &eqResetButton, &eqOnSwitch,
            &lowOnSwitch, &lowGainKnob, &eqGainFields[0], &eqFreqFields[0],
            &lowMidOnSwitch, &lowMidFreqKnob, &lowMidGainKnob, &eqGainFields[1], &eqFreqFields[1], &eqQFields[0],
@@ -54,7 +63,9 @@ std::vector<juce::Component*> VelornAudioProcessorEditor::controlsInReadingOrder
     add ({ &compResetButton, &compressorOnSwitch,
            &compThresholdKnob, &compFields[0], &compRatioKnob, &compFields[1], &compMakeupKnob, &compFields[2],
            &compAttackKnob, &compFields[3], &compReleaseKnob, &compFields[4], &compAutoGainSwitch });
+    addReadouts ({ &reductionForScreenReader });
     add ({ &viewOpeners[5], &outputGainKnob, &outputResetButton, &bypassSwitch });
+    addReadouts ({ &levelReadouts[2], &levelReadouts[3] });
     return order;
 }
 
@@ -140,5 +151,5 @@ std::unique_ptr<juce::ComponentTraverser> VelornAudioProcessorEditor::createKeyb
 
 std::unique_ptr<juce::ComponentTraverser> VelornAudioProcessorEditor::createFocusTraverser()
 {
-    return std::make_unique<keyboard::ControlOrder> (controlOrder);
+    return std::make_unique<keyboard::ControlOrder> (accessibleOrder);
 }

@@ -22,6 +22,7 @@ void VelornAudioProcessorEditor::resized()
         placeFocusView();
 
     placeViewButtons();
+    placeReadouts();
     bringSmallControlsToFront();
     focusRing.follow();
 }

@@ -51,7 +51,7 @@ void VelornAudioProcessorEditor::drawDynamicsReduction (juce::Graphics& g, float
     drawLine (g, "GAIN REDUCTION", { 1122, 188, 206, 18 }, juce::Justification::centred, textLog);
     g.setColour (palette::text);
     g.setFont (designFont (18.0f, scale, true));
-    drawLine (g, juce::String (gr, 1) + " dB GR", { 1122, 210, 206, 28 }, juce::Justification::centred, textLog);
+    drawLine (g, juce::String (gr, 1) + " dB GR", design::dynamicsReductionFigure, juce::Justification::centred, textLog);
 
     drawPlate (g, { 1205, 246, 40, 94 }, 3.0f, palette::ink.withAlpha ((juce::uint8) 0xF0), palette::line.withAlpha ((juce::uint8) 0x61));
 
@@ -65,6 +65,38 @@ void VelornAudioProcessorEditor::drawDynamicsReduction (juce::Graphics& g, float
     drawLine (g, "0", { 1252, 242, 30, 14 }, juce::Justification::centredLeft, textLog);
     drawLine (g, "-12", { 1252, 283, 34, 14 }, juce::Justification::centredLeft, textLog);
     drawLine (g, "-24", { 1252, 329, 34, 14 }, juce::Justification::centredLeft, textLog);
+}
+
+void VelornAudioProcessorEditor::placeReadouts()
+{
+    const auto place = [this] (juce::Component& c, juce::Rectangle<float> r)
+    {
+        c.setBounds (scaledBounds (r.getX(), r.getY(), r.getWidth(), r.getHeight()));
+    };
+
+    // A mono input shows one input and one output meter.
+    readoutsMono = audioProcessor.getTotalNumInputChannels() == 1;
+
+    if (readoutsMono)
+    {
+        place (levelReadouts[0], design::monoMeters[0]);
+        place (levelReadouts[2], design::monoMeters[1]);
+    }
+    else
+    {
+        for (size_t m = 0; m < levelReadouts.size(); ++m)
+            place (levelReadouts[m], design::stereoMeters[m]);
+    }
+
+    levelReadouts[0].setTitle (readoutsMono ? "Input Level" : "Input Level Left");
+    levelReadouts[2].setTitle (readoutsMono ? "Output Level" : "Output Level Left");
+    levelReadouts[1].setVisible (! readoutsMono);
+    levelReadouts[3].setVisible (! readoutsMono);
+
+    // The compressor's reduction shows in the main view (a focus panel
+    // covers it) and large in its own view.
+    reductionForScreenReader.setVisible (focusSection == FocusSection::none || focusSection == FocusSection::dynamics);
+    place (reductionForScreenReader, focusSection == FocusSection::dynamics ? design::dynamicsReductionFigure : design::reductionReadout);
 }
 
 void VelornAudioProcessorEditor::drawMeter (juce::Graphics& g, juce::Rectangle<float> area, float levelDb, juce::Colour colour)

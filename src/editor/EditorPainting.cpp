@@ -220,6 +220,10 @@ void VelornAudioProcessorEditor::timerCallback()
     displayReductionDb = published (audioProcessor.compReductionDb, 0.0f);
     followSettings();
 
+    // A host can give the input one channel or two while the window is open.
+    if ((audioProcessor.getTotalNumInputChannels() == 1) != readoutsMono)
+        placeReadouts();
+
     // The whole window when what the surfaces show has changed; otherwise
     // only the read-outs whose picture differs.
     const auto readouts = currentReadouts();

@@ -70,6 +70,11 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
     addChildComponent (gateKeyControls);
     addChildComponent (compKeyControls);
 
+    for (auto& readout : levelReadouts)
+        addAndMakeVisible (readout);
+
+    addAndMakeVisible (reductionForScreenReader);
+
     styleKnobs();
 
     configureFields();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccessibleReadout.h"
 #include "DesignSpace.h"
 #include "FocusSection.h"
 #include "HoverTooltips.h"
@@ -73,7 +74,8 @@ public:
     /** Tab and Shift-Tab move through the controls, Escape closes a focus view. */
     bool keyPressed (const juce::KeyPress& key) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
-    /** A screen reader walks the same controls, in the same order. */
+    /** A screen reader walks the same controls, in the same order, and hears
+        the meters, the gate's state and the compressor's reduction. */
     std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
 
     /** The processing order of the three modules (0 gate, 1 EQ with filters,
@@ -129,8 +131,9 @@ private:
     bool hitsCloseBox (juce::Point<float> p) const noexcept;
 
     // Keyboard (EditorKeyboard.cpp)
-    /** Every control a user can reach with Tab, in the order they read them. */
-    std::vector<juce::Component*> controlsInReadingOrder();
+    /** Every control a user can reach with Tab, in the order they read them;
+        for a screen reader, with the read-outs among them. */
+    std::vector<juce::Component*> controlsInReadingOrder (bool withReadouts);
     void setUpKeyboard();
 
     // Module flow (EditorFlow.cpp)
@@ -185,6 +188,9 @@ private:
     void drawLiveReadouts (juce::Graphics& g, bool monoInput, float scale);
     void drawDynamicsReduction (juce::Graphics& g, float scale);
     void drawMeter (juce::Graphics& g, juce::Rectangle<float> area, float levelDb, juce::Colour colour);
+    /** Puts the screen reader's read-outs over the figures they read, as
+        the view and the input's channels show them. */
+    void placeReadouts();
 
     VelornAudioProcessor& audioProcessor;
     VelornLookAndFeel lookAndFeel;
@@ -218,6 +224,18 @@ private:
     std::array<ViewButton, 6> viewOpeners;
     /** Over the close box of a focus view. */
     ViewButton viewCloser;
+    /** For a screen reader, over the meters (input left and right, output
+        left and right) and the compressor's gain reduction. */
+    std::array<velorn::AccessibleReadout, 4> levelReadouts { {
+        { "Input Level Left", [this] { return velorn::levelInWords (displayInputDb[0]); } },
+        { "Input Level Right", [this] { return velorn::levelInWords (displayInputDb[1]); } },
+        { "Output Level Left", [this] { return velorn::levelInWords (displayOutputDb[0]); } },
+        { "Output Level Right", [this] { return velorn::levelInWords (displayOutputDb[1]); } },
+    } };
+    velorn::AccessibleReadout reductionForScreenReader { "Compressor Gain Reduction",
+                                                         [this] { return juce::String (reductionFigure(), 1) + " dB"; } };
+    /** Whether the read-outs were last placed for a mono input. */
+    bool readoutsMono = false;
 
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     /** Each knob's parameter, for the keyboard's steps. */
@@ -287,7 +305,8 @@ private:
     /** Shows the displays' tooltips inside the window while the mouse is over it. */
     velorn::HoverTooltips tooltips { *this };
 
-    velorn::keyboard::ControlOrder controlOrder { controlsInReadingOrder() };
+    velorn::keyboard::ControlOrder controlOrder { controlsInReadingOrder (false) };
+    velorn::keyboard::ControlOrder accessibleOrder { controlsInReadingOrder (true) };
     velorn::keyboard::ControlKeys controlKeys;
     velorn::keyboard::FocusRing focusRing { controlOrder };
     /** Ticks during which the Standalone application's window still asks
