@@ -362,7 +362,8 @@ TEST_F (PresetFolderFixture, SafeNames)
         // Whatever the name, a preset of it (in a group of it) can be saved and is listed by it.
         ASSERT_TRUE (saveUserPreset (given, given, capturePresetValues (p.parameters)).wasOk()) << given;
         const auto listed = listUserPresets();
-        EXPECT_TRUE (std::any_of (listed.begin(), listed.end(), [&] (const UserPreset& u) { return u.name == expected; })) << given;
+        const auto safe = expected;   // a lambda may not capture a structured binding before C++20
+        EXPECT_TRUE (std::any_of (listed.begin(), listed.end(), [&safe] (const UserPreset& u) { return u.name == safe; })) << given;
     }
 
     EXPECT_EQ (userPresetFile ("", "x").getParentDirectory().getFileName(), "User");
