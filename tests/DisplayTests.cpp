@@ -9,6 +9,7 @@
 #include "displays/DisplayMapping.h"
 #include "displays/EqResponse.h"
 #include "displays/GateScope.h"
+#include "displays/QTagPlacement.h"
 #include "displays/SpectrumAnalysis.h"
 #include "displays/SpectrumTrace.h"
 #include "displays/VelornEqDisplay.h"
@@ -677,6 +678,94 @@ TEST_F (EqDisplayTest, AMarkerLiesOverAnotherBandsQTag)
         for (const auto* band : { c.under, c.over })
             setParameter (processor, id (band, "On").toRawUTF8(), 0.0f);
     }
+}
+
+TEST (QTagPlacement, ATagHangsBelowItsMarkerUnlessItWouldCoverAnotherOrLeaveTheDisplay)
+{
+    using namespace velorn::qTagPlacement;
+    constexpr float height = 240.0f;
+    const std::array<bool, 6> hasTag { false, true, true, true, true, false };
+    const auto spread = [] (std::initializer_list<std::pair<size_t, Point>> moved)
+    {
+        std::array<Point, 6> markers { { { 50, 120 }, { 200, 120 }, { 350, 120 }, { 500, 120 }, { 650, 120 }, { 800, 120 } } };
+
+        for (const auto& [band, p] : moved)
+            markers[band] = p;
+
+        return markers;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::array<Point, 6> markers;
+        std::array<bool, 6> above;   ///< which tags go above their markers
+    };
+
+    const Case cases[] = {
+        { "apart", spread ({}), {} },
+        { "LOW MID just above MID 1", spread ({ { 1, { 300, 120 } }, { 2, { 310, 128 } } }), { false, true, false, false, false, false } },
+        { "MID 2 at the bottom", spread ({ { 3, { 500, 230 } } }), { false, false, false, true, false, false } },
+        { "MID 2 and HIGH MID on one point", spread ({ { 3, { 700, 120 } }, { 4, { 700, 120 } } }),
+          { false, false, false, false, true, false } },
+        { "a shelf's marker under LOW MID", spread ({ { 0, { 205, 135 } } }), { false, true, false, false, false, false } },
+        { "no room above at the top", spread ({ { 1, { 300, 10 } }, { 2, { 305, 25 } } }), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto scale : { 1.0f, 2.0f })
+        {
+            // The same layout in a display of twice the size.
+            auto markers = c.markers;
+
+            for (auto& p : markers)
+                p = { p.x * scale, p.y * scale };
+
+            const auto tags = place (markers, hasTag, scale, height * scale);
+
+            for (size_t band = 0; band < 6; ++band)
+            {
+                if (! hasTag[band])
+                    continue;
+
+                const auto p = markers[band];
+                const auto expected = c.above[band] ? tagAbove (p, scale) : tagBelow (p, scale);
+                EXPECT_TRUE (tags[band].x == expected.x && tags[band].y == expected.y)
+                    << c.what << ", band " << band << " at scale " << scale << ": tag at " << tags[band].y;
+            }
+        }
+    }
+}
+
+TEST_F (EqDisplayTest, TheQTagOfAMarkerJustAboveAnotherShowsAboveIt)
+{
+    // LOW MID at 1 kHz and 0 dB, MID 1 at 1 kHz and -1.5 dB: 12 pixels
+    // lower, its marker would cover LOW MID's tag.
+    for (const auto* band : { "lowMid", "mid1" })
+    {
+        setParameter (processor, (juce::String (band) + "Freq").toRawUTF8(), 1000.0f);
+        setParameter (processor, (juce::String (band) + "On").toRawUTF8(), 1.0f);
+    }
+
+    setParameter (processor, "lowMidGain", 0.0f);
+    setParameter (processor, "mid1Gain", -1.5f);
+
+    const auto image = display.createComponentSnapshot (display.getLocalBounds(), true, 1.0f);
+    const auto textPixelsIn = [&] (juce::Rectangle<float> area)
+    {
+        int count = 0;
+
+        for (auto y = (int) area.getY(); y < (int) area.getBottom(); ++y)
+            for (auto x = (int) area.getX(); x < (int) area.getRight(); ++x)
+                count += colourStep (image.getPixelAt (x, y), palette::blue.brighter (0.2f)) < 40 ? 1 : 0;
+
+        return count;
+    };
+
+    // "Q 0.90" in the 48 x 13 tag that hangs 10.5 pixels above the marker's centre.
+    const auto p = markerOf (1);
+    EXPECT_GT (textPixelsIn ({ p.x - 24.0f, p.y - 23.5f, 48.0f, 13.0f }), 8);
 }
 
 //==============================================================================

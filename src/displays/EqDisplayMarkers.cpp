@@ -54,6 +54,21 @@ juce::Point<float> VelornEqDisplay::bandPoint (int band) const
              mapping::gainToY (plainValue (b.gain), (float) getHeight()) };
 }
 
+std::array<qTagPlacement::Box, 6> VelornEqDisplay::qTagBoxes() const
+{
+    std::array<qTagPlacement::Point, 6> markers;
+    std::array<bool, 6> hasTag {};
+
+    for (size_t i = 0; i < bands.size(); ++i)
+    {
+        const auto p = bandPoint ((int) i);
+        markers[i] = { p.x, p.y };
+        hasTag[i] = bands[i].q != nullptr;
+    }
+
+    return qTagPlacement::place (markers, hasTag, markerScale(), (float) getHeight());
+}
+
 void VelornEqDisplay::drawMarkers (juce::Graphics& g) const
 {
     const auto m = markerScale();
@@ -62,13 +77,14 @@ void VelornEqDisplay::drawMarkers (juce::Graphics& g) const
     // The Q tags first and every marker over them: a marker dragged near
     // another band's tag stays whole and can be taken again.
     g.setFont (scaledFont (7.0f, k, true));
+    const auto tags = qTagBoxes();
 
     for (int i = 0; i < (int) bands.size(); ++i)
     {
         if (const auto* q = bands[(size_t) i].q)
         {
-            const auto p = bandPoint (i);
-            const juce::Rectangle<float> tag (p.x - 24.0f * m, p.y + 10.5f * m, 48.0f * m, 13.0f * m);
+            const auto& box = tags[(size_t) i];
+            const juce::Rectangle<float> tag (box.x, box.y, box.w, box.h);
             g.setColour (palette::ink.withAlpha ((juce::uint8) 0xDB));
             g.fillRoundedRectangle (tag, 2.0f * m);
             g.setColour (isBandOn (i) ? palette::blue.brighter (0.2f) : palette::muted);

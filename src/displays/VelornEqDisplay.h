@@ -2,6 +2,7 @@
 
 #include "Backdrop.h"
 #include "ProcessingWatch.h"
+#include "QTagPlacement.h"
 #include "SpectrumAnalysis.h"
 #include "SpectrumDamage.h"
 #include "core/ParameterIds.h"
@@ -111,6 +112,8 @@ private:
     void drawResponseLine (juce::Graphics& g, const juce::Path& curve) const;
     void drawAxisLabels (juce::Graphics& g, juce::Rectangle<float> plot) const;
     void drawMarkers (juce::Graphics& g) const;
+    /** Where each band's Q tag is drawn (a zero box for the shelves). */
+    std::array<velorn::qTagPlacement::Box, 6> qTagBoxes() const;
 
     VelornAudioProcessor& audioProcessor;
     float windowScale = 1.0f;
