@@ -194,11 +194,12 @@ TEST (Stress, AudioAutomationStateAndDisplaysAtOnce)
     }
 }
 
-TEST (Stress, PresetsSlotsAndStatesReachTheAudioThreadWhole)
+TEST (Stress, PresetsSlotsAndStatesReachTheAudioThreadAndTheHostsSaveWhole)
 {
     // Two settings that each play at unity gain: +12 dB in and -12 dB out,
     // and the other way round. A block that took one gain from each would
-    // play 24 dB too loud or too soft.
+    // play 24 dB too loud or too soft; a state saved with one gain from each
+    // would reload so, or with the other preset's name.
     VelornAudioProcessor p;
     p.prepareToPlay (48000.0, 512);
 
@@ -247,6 +248,36 @@ TEST (Stress, PresetsSlotsAndStatesReachTheAudioThreadWhole)
         }
     });
 
+    // A host saving the project on a thread of its own, as some do.
+    std::atomic<int> saves { 0 };
+    std::atomic<int> savesNotWhole { 0 };
+
+    std::thread host ([&]
+    {
+        while (running.load())
+        {
+            juce::MemoryBlock chunk;
+            p.getStateInformation (chunk);
+            const auto values = paramValuesOf (chunk);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+            const auto* slots = xml != nullptr ? xml->getChildByName ("VelornPresets") : nullptr;
+            juce::String activeName;
+
+            if (slots != nullptr)
+                for (const auto* slot : slots->getChildWithTagNameIterator ("Slot"))
+                    if (slot->getStringAttribute ("name") == slots->getStringAttribute ("active"))
+                        activeName = slot->getStringAttribute ("preset");
+
+            const auto inputDb = values.count ("inputGain") != 0 ? values.at ("inputGain") : 0.0f;
+            const auto outputDb = values.count ("outputGain") != 0 ? values.at ("outputGain") : 0.0f;
+
+            if (outputDb != -inputDb || activeName != (inputDb > 0.0f ? "In" : "Out"))
+                savesNotWhole.fetch_add (1);
+
+            saves.fetch_add (1);
+        }
+    });
+
     int changes = 0;
 
     for (const auto end = juce::Time::getMillisecondCounterHiRes() + stressSeconds() * 1000.0;
@@ -263,8 +294,11 @@ TEST (Stress, PresetsSlotsAndStatesReachTheAudioThreadWhole)
 
     running.store (false);
     audio.join();
+    host.join();
 
     EXPECT_GT (changes, 100);
     EXPECT_GT (blocks.load(), 100);
+    EXPECT_GT (saves.load(), 100);
     EXPECT_EQ (blocksOffUnity.load(), 0) << "of " << blocks.load() << " blocks, with " << changes << " changes";
+    EXPECT_EQ (savesNotWhole.load(), 0) << "of " << saves.load() << " saves, with " << changes << " changes";
 }

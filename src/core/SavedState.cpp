@@ -70,16 +70,25 @@ namespace
 
 void VelornAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
-    saveNaNSwitchesAsOff (state);
-    windowSize.writeTo (state);
-    state.setProperty (analyserActiveId, false, nullptr);
+    std::unique_ptr<juce::XmlElement> xml;
 
-    if (const auto xml = state.createXml())
+    // The settings and the A/B slots' names are read between groups of
+    // changes, so that a host saving on a thread of its own while a preset
+    // loads keeps the old preset or the new, whole.
+    settingsHold.readWhole ([this, &xml]
     {
-        presets.writeTo (*xml);
+        auto state = parameters.copyState();
+        saveNaNSwitchesAsOff (state);
+        windowSize.writeTo (state);
+        state.setProperty (analyserActiveId, false, nullptr);
+        xml = state.createXml();
+
+        if (xml != nullptr)
+            presets.writeTo (*xml);
+    });
+
+    if (xml != nullptr)
         copyXmlToBinary (*xml, destData);
-    }
 }
 
 void VelornAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

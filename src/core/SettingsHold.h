@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 
 namespace velorn
 {
@@ -16,22 +18,56 @@ namespace velorn
     as it writes. The audio thread reads the values only while nothing holds
     them, and throws its reading away when a hold began while it read; the
     settings stay marked as changed, and the first block after the hold
-    takes them up whole. */
+    takes them up whole.
+
+    A host may save the state, or restore one, on a thread of its own while
+    the window writes a group on the message thread. The writers of groups
+    and the host's save take turns, so that a saved state never holds half a
+    preset, and two groups written at once never mix. Neither waits longer
+    than groupWait for the other: past that it goes ahead, so that a group
+    that waits on the other thread can never stop both. */
 class SettingsHold
 {
 public:
+    /** The longest a group or a save waits for one on another thread. */
+    static constexpr std::chrono::milliseconds groupWait { 1000 };
+
     class Scope
     {
     public:
-        explicit Scope (SettingsHold& h) noexcept : hold (h) { hold.engage(); }
-        ~Scope() { hold.release(); }
+        explicit Scope (SettingsHold& h) noexcept : hold (h), ownsTurn (hold.takeTurn())
+        {
+            hold.engage();
+        }
+
+        ~Scope()
+        {
+            hold.release();
+
+            if (ownsTurn)
+                hold.turn.unlock();
+        }
 
         Scope (const Scope&) = delete;
         Scope& operator= (const Scope&) = delete;
 
     private:
         SettingsHold& hold;
+        const bool ownsTurn;
     };
+
+    /** Host or message thread, never the audio thread: reads a group's
+        settings (a save of the state) while no group is being written on
+        another thread. The thread that writes a group may read inside it. */
+    template <typename Read>
+    void readWhole (Read&& read) const
+    {
+        const auto ownsTurn = takeTurn();
+        read();
+
+        if (ownsTurn)
+            turn.unlock();
+    }
 
     /** Audio thread: a token to read the settings under, or none while they are held. */
     bool beginReading (std::uint32_t& token) const noexcept
@@ -52,6 +88,18 @@ public:
     }
 
 private:
+    bool takeTurn() const noexcept
+    {
+        try
+        {
+            return turn.try_lock_for (groupWait);
+        }
+        catch (...)
+        {
+            return false;
+        }
+    }
+
     void engage() noexcept
     {
         holders.fetch_add (1);
@@ -62,6 +110,7 @@ private:
 
     std::atomic<int> holders { 0 };
     std::atomic<std::uint32_t> holdsBegun { 0 };
+    mutable std::recursive_timed_mutex turn;   ///< never touched by the audio thread
 };
 
 } // namespace velorn

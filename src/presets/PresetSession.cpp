@@ -52,10 +52,10 @@ PresetSession::PresetSession (juce::AudioProcessorValueTreeState& state, Setting
 
 void PresetSession::loadIntoActiveSlot (const PresetValues& values, const juce::String& name, int factoryIndex, const juce::File& file)
 {
-    {
-        const SettingsHold::Scope wholePreset (settingsHold);
-        applyPresetValues (parameters, values);
-    }
+    // The preset's name changes inside the same group as its settings, so
+    // that a state saved meanwhile never pairs the one with the other's.
+    const SettingsHold::Scope wholePreset (settingsHold);
+    applyPresetValues (parameters, values);
 
     const juce::ScopedLock sl (lock);
     auto& slot = slots[(size_t) active];
@@ -155,6 +155,7 @@ PresetSession::Slot PresetSession::getActiveSlot() const
 
 void PresetSession::selectSlot (Slot slot)
 {
+    const SettingsHold::Scope wholeSlot (settingsHold);
     PresetValues next;
 
     {
@@ -175,7 +176,6 @@ void PresetSession::selectSlot (Slot slot)
         ++changeCount;
     }
 
-    const SettingsHold::Scope wholeSlot (settingsHold);
     applyPresetValues (parameters, next);
 }
 
