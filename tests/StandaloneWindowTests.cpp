@@ -185,6 +185,28 @@ namespace
             return p;
         }
 
+        /** A few of the window's ticks later, the 1600 x 760 editor as the screen then shows it. */
+        void refresh (Picture& p)
+        {
+            juce::Thread::sleep (300);
+            p = picture (1600, 760);
+        }
+
+        /** Takes pictures until one shows what a step awaits, for at most
+            five seconds: on a loaded machine a key press or a repaint can
+            come later than the window's next few ticks. The checks that
+            follow read the last picture, so a state that never shows still
+            fails them. */
+        template <typename Shows>
+        void refreshUntil (Picture& p, Shows&& shows)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + 5000u;
+
+            do
+                refresh (p);
+            while (! shows() && juce::Time::getMillisecondCounter() < deadline);
+        }
+
         /** Where a design point of the editor lies on the screen. */
         juce::Point<int> onScreen (const Picture& p, float designX, float designY) const
         {
@@ -247,18 +269,11 @@ namespace
         return channelDistance (p.at (668.0f + 81.0f * (float) band + 38.0f, 511.5f), palette::bandColours[(size_t) band]) < 60;
     }
 
-    /** Takes pictures until one shows what a step awaits, for at most five
-        seconds: on a loaded machine a key press or a repaint can come later
-        than the window's next few ticks. The checks that follow read the last
-        picture, so a state that never shows still fails them. */
-    template <typename Refresh, typename Shows>
-    void refreshUntil (Refresh&& refresh, Shows&& shows)
+    /** Whether a focus view is open: its title's blue over the main view's header. */
+    bool focusViewShows (const Picture& p)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 5000u;
-
-        do
-            refresh();
-        while (! shows() && juce::Time::getMillisecondCounter() < deadline);
+        const juce::Rectangle<float> focusViewTitle (198, 108, 250, 22);
+        return pixelsNear (p, focusViewTitle, palette::blue.brighter (0.18f)) > 5;
     }
 }
 
@@ -359,18 +374,12 @@ TEST (StandaloneWindow, TypingClickingDraggingAndTabbingShowAtOnce)
     auto p = app.picture (1600, 760);
     ASSERT_TRUE (p.image.isValid());
     const auto at = [&] (float x, float y) { return app.onScreen (p, x, y); };
-    const auto refresh = [&]
-    {
-        juce::Thread::sleep (300);   // a few of the window's ticks
-        p = app.picture (1600, 760);
-    };
     const auto accentLit = [&] (int band) { return bandAccentLit (p, band); };
-    const juce::Rectangle<float> focusTitle (198, 108, 250, 22);
 
     // A double-click on a knob returns it to its default and opens no view.
     clickAt (at (90, 218), 2);
-    refresh();
-    EXPECT_LT (pixelsNear (p, focusTitle, palette::blue.brighter (0.18f)), 5) << "a focus view opened";
+    app.refresh (p);
+    EXPECT_FALSE (focusViewShows (p)) << "a focus view opened";
 
     // Typing into the LOW MID gain field: the editor fills the field and shows the typed text.
     clickAt (at (787, 550), 2);
@@ -388,17 +397,17 @@ TEST (StandaloneWindow, TypingClickingDraggingAndTabbingShowAtOnce)
 
         return typed;
     };
-    refreshUntil (refresh, [&] { return editorFills() && typedPixels() > 3; });
+    app.refreshUntil (p, [&] { return editorFills() && typedPixels() > 3; });
     EXPECT_TRUE (editorFills()) << "the text editor does not fill the field";
     EXPECT_GT (typedPixels(), 3) << "the typed text does not show in the field's middle";
     ASSERT_TRUE (typeKey ("Return"));
-    refreshUntil (refresh, [&] { return accentLit (1); });
+    app.refreshUntil (p, [&] { return accentLit (1); });
     EXPECT_TRUE (accentLit (1)) << "typing into a field left its band drawn off";
 
     // The MID 2 band's IN switch.
     EXPECT_FALSE (accentLit (3));
     clickAt (at (949, 491));
-    refreshUntil (refresh, [&] { return accentLit (3); });
+    app.refreshUntil (p, [&] { return accentLit (3); });
     EXPECT_TRUE (accentLit (3)) << "the band switch left its column drawn off";
 
     // Dragging the HIGH MID marker (3 kHz, 0 dB) up.
@@ -415,7 +424,7 @@ TEST (StandaloneWindow, TypingClickingDraggingAndTabbingShowAtOnce)
     }
 
     setPointerButton (false);
-    refreshUntil (refresh, [&] { return accentLit (4); });
+    app.refreshUntil (p, [&] { return accentLit (4); });
     EXPECT_TRUE (accentLit (4)) << "dragging a marker left its column drawn off";
 
     // From the window's background (a click there gives it the keyboard),
@@ -424,10 +433,10 @@ TEST (StandaloneWindow, TypingClickingDraggingAndTabbingShowAtOnce)
     ASSERT_TRUE (typeKey ("Tab"));
     const auto ringColour = palette::blue.brighter (0.35f);
     const juce::Rectangle<float> aboveFirst (700, 12, 86, 5), aboveSecond (812, 12, 86, 5);
-    refreshUntil (refresh, [&] { return pixelsNear (p, aboveFirst, ringColour) > 20; });
+    app.refreshUntil (p, [&] { return pixelsNear (p, aboveFirst, ringColour) > 20; });
     EXPECT_GT (pixelsNear (p, aboveFirst, ringColour), 20) << "no focus ring after Tab";
     ASSERT_TRUE (typeKey ("Tab"));
-    refreshUntil (refresh, [&] { return pixelsNear (p, aboveSecond, ringColour) > 20 && pixelsNear (p, aboveFirst, ringColour) < 5; });
+    app.refreshUntil (p, [&] { return pixelsNear (p, aboveSecond, ringColour) > 20 && pixelsNear (p, aboveFirst, ringColour) < 5; });
     EXPECT_GT (pixelsNear (p, aboveSecond, ringColour), 20) << "the focus ring did not move on";
     EXPECT_LT (pixelsNear (p, aboveFirst, ringColour), 5);
 }
@@ -441,11 +450,6 @@ TEST (StandaloneWindow, TheGatesFocusViewShowsAndEditsItsKey)
     auto p = app.picture (1600, 760);
     ASSERT_TRUE (p.image.isValid());
     const auto at = [&] (float x, float y) { return app.onScreen (p, x, y); };
-    const auto refresh = [&]
-    {
-        juce::Thread::sleep (300);
-        p = app.picture (1600, 760);
-    };
     const juce::Rectangle<float> externalSwitch (562, 112, 66, 17), listenSwitch (818, 112, 60, 17);
     const juce::Rectangle<float> noKeySignal (888, 112, 126, 17), gateLamp (566, 422, 29, 17);
     const auto lit = palette::blue.brighter (0.35f);
@@ -453,24 +457,23 @@ TEST (StandaloneWindow, TheGatesFocusViewShowsAndEditsItsKey)
     // A double-click on the gate's free area opens its view, with the key row
     // in its header; the standalone application has no key input.
     clickAt (at (540, 582), 2);
-    const juce::Rectangle<float> focusTitle (198, 108, 250, 22);
-    refreshUntil (refresh, [&] { return pixelsNear (p, focusTitle, palette::blue.brighter (0.18f)) > 5; });
-    ASSERT_GT (pixelsNear (p, focusTitle, palette::blue.brighter (0.18f)), 5) << "the gate's view did not open";
+    app.refreshUntil (p, [&] { return focusViewShows (p); });
+    ASSERT_TRUE (focusViewShows (p)) << "the gate's view did not open";
     EXPECT_LT (pixelsNear (p, externalSwitch, lit), 5);
     EXPECT_LT (pixelsNear (p, noKeySignal, palette::amber), 5);
 
     clickAt (at (595, 120));
-    refreshUntil (refresh, [&] { return pixelsNear (p, externalSwitch, lit) > 20 && pixelsNear (p, noKeySignal, palette::amber) > 20; });
+    app.refreshUntil (p, [&] { return pixelsNear (p, externalSwitch, lit) > 20 && pixelsNear (p, noKeySignal, palette::amber) > 20; });
     EXPECT_GT (pixelsNear (p, externalSwitch, lit), 20) << "EXT KEY did not light";
     EXPECT_GT (pixelsNear (p, noKeySignal, palette::amber), 20) << "no \"NO KEY SIGNAL\"";
 
     clickAt (at (848, 120));
-    refreshUntil (refresh, [&] { return pixelsNear (p, listenSwitch, palette::amber.brighter (0.35f), 70) > 20; });
+    app.refreshUntil (p, [&] { return pixelsNear (p, listenSwitch, palette::amber.brighter (0.35f), 70) > 20; });
     EXPECT_GT (pixelsNear (p, listenSwitch, palette::amber.brighter (0.35f), 70), 20) << "LISTEN did not light";
 
     // Closed again, the main view's KEY lamp is lit and filled (the gate's key is played).
     clickAt (at (1391, 122));
-    refreshUntil (refresh, [&] { return pixelsNear (p, gateLamp, palette::amber) > 150; });
+    app.refreshUntil (p, [&] { return pixelsNear (p, gateLamp, palette::amber) > 150; });
     EXPECT_GT (pixelsNear (p, gateLamp, palette::amber), 150) << "no filled KEY lamp in the main view";
 }
 
@@ -675,9 +678,8 @@ TEST (StandaloneWindow, QuittingOnASignalKeepsTheLastSettingsAsTheCloseButtonDoe
         clickAt (app.onScreen (p, mid2BandSwitch.x, mid2BandSwitch.y));
 
         // The switch is on before the signal comes, as a user sees it.
-        const auto refresh = [&] { juce::Thread::sleep (300); p = app.picture (1600, 760); };
         const auto mid2Lit = [&] { return bandAccentLit (p, 3); };
-        refreshUntil (refresh, mid2Lit);
+        app.refreshUntil (p, mid2Lit);
         ASSERT_TRUE (mid2Lit()) << "the band switch did not go on";
 
         const auto process = processOfWindow ("Velorn");
