@@ -243,8 +243,16 @@ TEST_F (EditorTest, ReductionReadOutsAndBars)
     EXPECT_FALSE (isNear (image.getPixelAt (1225, 295), palette::amber)) << image.getPixelAt (1225, 295).toDisplayString (true);
 }
 
-TEST_F (EditorTest, AMonoInputDrawsOneWideMeterPerSide)
+TEST_F (EditorTest, AMonoInputDrawsOneWideMeterPerSideAndAScreenReaderHearsOne)
 {
+    // The host gives the track one channel while the window is open, as
+    // when a user changes the track from stereo to mono.
+    auto& editor = openEditor();
+    editor.setSize (1600, 760);
+    inspect().tick();
+    const auto stereoLayout = processor.getBusesLayout();
+    ASSERT_EQ (processor.getTotalNumInputChannels(), 2);
+
     juce::AudioProcessor::BusesLayout mono;
     mono.inputBuses.add (juce::AudioChannelSet::mono());
     mono.inputBuses.add (juce::AudioChannelSet::disabled());   // the key input
@@ -252,8 +260,6 @@ TEST_F (EditorTest, AMonoInputDrawsOneWideMeterPerSide)
     ASSERT_TRUE (processor.setBusesLayout (mono));
     ASSERT_EQ (processor.getTotalNumInputChannels(), 1);
 
-    auto& editor = openEditor();
-    editor.setSize (1600, 760);
     publishInput (processor, 0.0f);
     processor.outputLevelDb[0].store (0.0f);
     processor.outputLevelDb[1].store (0.0f);
@@ -269,6 +275,32 @@ TEST_F (EditorTest, AMonoInputDrawsOneWideMeterPerSide)
     EXPECT_TRUE (isNear (image.getPixelAt (outputBottom.x, outputBottom.y), palette::green));
     EXPECT_FALSE (isNear (image.getPixelAt (52, inputBottom.y), palette::blue));
     EXPECT_FALSE (isNear (image.getPixelAt (1525, outputBottom.y), palette::green));
+
+    // A screen reader hears one input and one output level, over the wide
+    // meters; back in stereo, a left and a right of each again.
+    const auto in = inspect();
+    const auto readout = [&] (int m) -> juce::Component& { return in["levelReadouts[" + juce::String (m) + "]"]; };
+    const auto checkReadouts = [&] (bool monoInput)
+    {
+        const std::array<const char*, 4> titles { monoInput ? "Input Level" : "Input Level Left", "Input Level Right",
+                                                  monoInput ? "Output Level" : "Output Level Left", "Output Level Right" };
+
+        for (int m = 0; m < 4; ++m)
+        {
+            const auto shown = ! monoInput || m % 2 == 0;
+            EXPECT_EQ (readout (m).isVisible(), shown) << m;
+            EXPECT_EQ (readout (m).getTitle(), titles[(size_t) m]);
+
+            const auto meter = monoInput ? design::monoMeters[(size_t) m / 2] : design::stereoMeters[(size_t) m];
+            if (shown)
+                EXPECT_EQ (readout (m).getBounds(), meter.getSmallestIntegerContainer()) << m;
+        }
+    };
+
+    checkReadouts (true);
+    ASSERT_TRUE (processor.setBusesLayout (stereoLayout));
+    inspect().tick();
+    checkReadouts (false);
 }
 
 TEST_F (EditorTest, TheDrawnSurfacesFollowTheSwitchesAndTheCurve)
