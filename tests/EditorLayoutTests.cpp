@@ -160,3 +160,39 @@ TEST_F (EditorTest, EachViewShowsItsOwnComponents)
             EXPECT_TRUE (in[name].isVisible()) << name << " in view " << s;
     }
 }
+
+TEST_F (EditorTest, AViewButtonsFocusRingStaysClearOfTheControlsBesideIt)
+{
+    // VCA DYNAMICS stands between its section's RESET and IN, with little
+    // room to spare: the ring around its view button must not touch them.
+    auto& editor = openEditor();
+    const auto in = inspect();
+
+    for (const auto& size : { juce::Point<int> (1120, 532), juce::Point<int> (1600, 760), juce::Point<int> (3200, 1520) })
+    {
+        editor.setSize (size.x, size.y);
+        const auto reach = juce::roundToInt (velorn::keyboard::focusRingReach * (float) size.x / 1600.0f);
+
+        for (int v = 0; v <= 6; ++v)
+        {
+            editor.setFocusSection ((FocusSection) v);
+
+            for (auto* button : editor.getChildren())
+            {
+                if (dynamic_cast<ViewButton*> (button) == nullptr || ! button->isVisible())
+                    continue;
+
+                // The ring's outer edge, as it draws itself.
+                const auto ring = button->getBounds().expanded (reach);
+
+                for (auto* other : editor.getChildren())
+                    if (other != button && other->isVisible() && other->getWantsKeyboardFocus())
+                        EXPECT_FALSE (ring.intersects (other->getBounds()))
+                            << button->getTitle() << "'s ring " << ring.toString() << " touches " << other->getTitle() << " "
+                            << other->getBounds().toString() << " at " << size.x << " in view " << v;
+            }
+        }
+
+        editor.setFocusSection (FocusSection::none);
+    }
+}

@@ -48,9 +48,12 @@ void VelornAudioProcessorEditor::placeViewButtons()
         const auto& box = openerBox (k);
         const auto area = sectionTitleArea (box);
         const auto font = sectionTitleFont (box, scale);
+        // The opener's focus ring stays inside the title's area, clear of
+        // the RESET and IN that VCA DYNAMICS stands between.
+        const auto room = area.reduced (keyboard::focusRingReach);
         const auto r = area.withSizeKeepingCentre (
-            juce::jmin (font.getStringWidthFloat (box.title) + 2.0f * openerPadding, area.getWidth()),
-            juce::jmin (font.getHeight() + 2.0f * openerPadding, area.getHeight()));
+            juce::jmin (font.getStringWidthFloat (box.title) + 2.0f * openerPadding, room.getWidth()),
+            juce::jmin (font.getHeight() + 2.0f * openerPadding, room.getHeight()));
         viewOpeners[k].setBounds (scaledBounds (r.getX(), r.getY(), r.getWidth(), r.getHeight()));
     }
 

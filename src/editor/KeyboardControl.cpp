@@ -12,9 +12,6 @@ namespace
     constexpr float pageStep = 0.1f;
     constexpr float fineStepShare = 0.1f;
 
-    /** The ring lies this far outside its control, and is this thick (at 1600 x 760). */
-    constexpr float ringGap = 2.0f;
-    constexpr float ringThickness = 2.0f;
     constexpr float ringCorner = 4.0f;
 
     bool isOnScreen (const juce::Component& c)
@@ -173,7 +170,7 @@ void FocusRing::follow()
     }
 
     target = control;
-    const auto margin = juce::roundToInt ((ringGap + ringThickness) * scale) + 1;
+    const auto margin = juce::roundToInt (focusRingReach * scale) + 1;
     setBounds (parent->getLocalArea (control, control->getLocalBounds()).expanded (margin));
     setVisible (true);
     toFront (false);
@@ -182,7 +179,7 @@ void FocusRing::follow()
 
 void FocusRing::paint (juce::Graphics& g)
 {
-    const auto thickness = juce::jmax (1.0f, ringThickness * scale);
+    const auto thickness = juce::jmax (1.0f, focusRingThickness * scale);
     g.setColour (palette::blue.brighter (0.35f));
     g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f + thickness / 2.0f), ringCorner * scale, thickness);
 }

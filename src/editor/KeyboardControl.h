@@ -71,6 +71,13 @@ public:
     std::function<juce::RangedAudioParameter* (const juce::Slider&)> parameterOf;
 };
 
+/** The focus ring lies this far outside its control and is this thick (at 1600 x 760). */
+inline constexpr float focusRingGap = 2.0f;
+inline constexpr float focusRingThickness = 2.0f;
+
+/** How far the focus ring reaches beyond its control (at 1600 x 760). */
+inline constexpr float focusRingReach = focusRingGap + focusRingThickness;
+
 /** The ring around the control that has keyboard focus, drawn over the
     window in the palette's accent. It follows focus, the layout and the
     views; it never takes a mouse click. */
