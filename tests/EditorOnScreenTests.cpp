@@ -530,6 +530,15 @@ TEST_F (OnScreenEditorTest, ADialogFromThePresetBarGivesTheKeyboardBackToTheButt
     auto& save = *in.presetBar().controls()[3];
     const auto dialog = [&] { return dialogOver (*openedEditor); };
 
+    // A dialog stands inside the window: opening it never hands the window
+    // system's keyboard focus to a window of its own, which a window manager
+    // could give on to another application when it goes.
+    const auto windowKeptTheKeyboard = [&]
+    {
+        auto* peer = openedEditor->getPeer();
+        return peer != nullptr && peer->isFocused();
+    };
+
     // Cancelled with Escape, saved with Return, and through the replace
     // dialog that follows SAVE with an existing preset's name.
     struct Step { const char* name; std::vector<int> keys; bool saved; };
@@ -545,12 +554,14 @@ TEST_F (OnScreenEditorTest, ADialogFromThePresetBarGivesTheKeyboardBackToTheButt
         runMessageLoop();
         ASSERT_NE (dialog(), nullptr);
         EXPECT_TRUE (dialog()->isParentOf (focused())) << "typing goes to the dialog";
+        EXPECT_TRUE (windowKeptTheKeyboard()) << "opening the save dialog";
         dialog()->getTextEditor ("name")->setText (step.name);
 
         for (const auto key : step.keys)
         {
             press (key);
             runMessageLoop();
+            EXPECT_TRUE (dialog() == nullptr || windowKeptTheKeyboard()) << "opening the dialog that asks to replace";
         }
 
         EXPECT_EQ (dialog(), nullptr) << step.name;
@@ -568,6 +579,7 @@ TEST_F (OnScreenEditorTest, ADialogFromThePresetBarGivesTheKeyboardBackToTheButt
     ASSERT_TRUE (press (juce::KeyPress::returnKey));
     runMessageLoop();
     ASSERT_NE (dialog(), nullptr);
+    EXPECT_TRUE (windowKeptTheKeyboard()) << "opening the dialog that asks to delete";
     press (juce::KeyPress::returnKey);
     runMessageLoop();
     EXPECT_EQ (dialog(), nullptr);

@@ -341,10 +341,18 @@ void PresetBar::openDialog (std::unique_ptr<juce::AlertWindow> newDialog, std::f
     // standing off its edge. Tab stays within it.
     if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
     {
+        // An alert window puts itself on the desktop as a window of its own.
+        // It leaves it before anything shows it: shown there, even for a
+        // moment, it would take the window system's keyboard focus, and a
+        // window manager could hand that to another application when the
+        // dialog's own window went.
+        dialog->removeFromDesktop();
+        window->addChildComponent (*dialog);
+
         // Above the controls the window brings forward when it lays itself out.
         dialog->setAlwaysOnTop (true);
-        window->addAndMakeVisible (*dialog);
         placeDialog();
+        dialog->setVisible (true);
     }
 
     dialog->setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
