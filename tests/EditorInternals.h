@@ -93,7 +93,7 @@ struct EditorInternals
         editor.eqDisplay.setBackdrop (fromWindow ? &editor : nullptr);
         editor.gateDisplay.setBackdrop (fromWindow ? &editor : nullptr);
     }
-    const juce::Component& focusRing() const { return editor.focusRing; }
+    const velorn::keyboard::FocusRing& focusRing() const { return editor.focusRing; }
 
     const juce::Image& mainSurface() const { return editor.mainSurface; }
 

@@ -1,5 +1,6 @@
 // The window's texts at its smallest, design and largest sizes, in all seven
-// views: each fits the box it is given, none overlaps another or a control,
+// views: each fits the box it is given, none overlaps another or a control
+// or lies under the focus ring of a control beside it,
 // and all scale with the window without dropping below a legible size.
 // Checked on the layout's own text rectangles, as the window paints them.
 
@@ -139,6 +140,59 @@ TEST_F (EditorTest, EveryPaintedTextFitsItsBoxAndOverlapsNoOtherTextOrControl)
                 {
                     EXPECT_NEAR (line.extent.getHeight(), heightAtDesignSize[place], 0.01f) << where (line, v, size);
                 }
+            }
+        }
+
+        editor.setFocusSection (FocusSection::none);
+    }
+}
+
+TEST_F (EditorTest, NoFocusRingCrossesACaptionOrTitle)
+{
+    // The ring around the control with the keyboard never hides part of a
+    // caption beside it: the gate's fields and knobs have theirs right below.
+    auto& editor = openEditor();
+    const auto in = inspect();
+
+    for (const auto& size : sizes)
+    {
+        editor.setSize (size.width, size.height);
+        const auto sx = (float) size.width / 1600.0f;
+        const auto sy = (float) size.height / 760.0f;
+        const auto toDesign = [&] (juce::Rectangle<int> r)
+        {
+            return juce::Rectangle<float> ((float) r.getX() / sx, (float) r.getY() / sy, (float) r.getWidth() / sx,
+                                           (float) r.getHeight() / sy);
+        };
+
+        for (int v = 0; v <= 6; ++v)
+        {
+            const auto view = (FocusSection) v;
+            editor.setFocusSection (view);
+            const auto lines = visibleLines (in.paintedTexts(), view);
+
+            for (auto* control : in.controlOrder())
+            {
+                bool shown = true;
+
+                for (auto* c = control; c != &editor && c != nullptr; c = c->getParentComponent())
+                    shown = shown && c->isVisible();
+
+                if (! shown)
+                    continue;
+
+                const auto bounds = editor.getLocalArea (control, control->getLocalBounds());
+                const auto ring = in.focusRing().boundsAround (*control);
+
+                // The ring's stroke lies a pixel inside its bounds; a text the
+                // control holds (a section's title in its view button) is inside it.
+                const auto stroke = toDesign (ring.reduced (1));
+                const auto inside = toDesign (bounds.expanded (1));
+
+                for (const auto& line : lines)
+                    if (stroke.intersects (line.extent) && ! inside.contains (line.extent))
+                        ADD_FAILURE() << "the ring around " << control->getTitle() << " " << stroke.toString() << " crosses "
+                                      << where (line, v, size) << " " << line.extent.toString();
             }
         }
 

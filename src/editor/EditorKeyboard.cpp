@@ -3,6 +3,11 @@
 
 #include "PluginEditor.h"
 
+#include "DesignSpace.h"
+
+#include <cmath>
+#include <utility>
+
 using namespace velorn;
 
 std::vector<juce::Component*> VelornAudioProcessorEditor::controlsInReadingOrder (bool withReadouts)
@@ -120,7 +125,78 @@ void VelornAudioProcessorEditor::setUpKeyboard()
         return nullptr;
     };
 
+    focusRing.fitToRoom = [this] (juce::Rectangle<int> control, juce::Rectangle<int> ring) { return fitFocusRing (control, ring); };
     addChildComponent (focusRing);
+}
+
+/** The captions and titles the window paints for its current settings and
+    view, where the user sees them, in the window's pixels. They are drawn
+    into a picture of one pixel, which notes where each line of text goes. */
+std::vector<juce::Rectangle<float>> VelornAudioProcessorEditor::textsBesideControls()
+{
+    TextLog log;
+    auto* const earlierLog = std::exchange (textLog, &log);
+    const auto key = currentSurfaceKey (1.0f);
+    juce::Image scratch (juce::Image::RGB, 1, 1, false);
+
+    {
+        juce::Graphics g (scratch);
+        drawSettingsLayer (g, key);
+    }
+
+    if (key.focus != FocusSection::none)
+    {
+        const FocusPanelLines onPanel (&log);
+        juce::Graphics g (scratch);
+        drawFocusSurface (g, key);
+    }
+
+    textLog = earlierLog;
+
+    // A focus panel covers the main view's lines beneath it; in the gate's
+    // view the enlarged scope covers the panel's own.
+    std::vector<juce::Rectangle<float>> texts;
+    const auto toWindow = design::toWindow (getWidth(), getHeight());
+
+    for (const auto& line : log.lines)
+    {
+        const auto covered = key.focus != FocusSection::none
+                          && (line.onFocusPanel ? key.focus == FocusSection::gate : design::focusPanel.intersects (line.extent));
+
+        if (! covered)
+            texts.push_back (line.extent.transformedBy (toWindow));
+    }
+
+    return texts;
+}
+
+/** A side of the focus ring that would cross a caption or title beside its
+    control stands just clear of the text instead, on or inside the
+    control's own edge: the gate's fields and knobs have their captions
+    right below them. A text the control holds (a section's title in its
+    view button) stays inside the ring. */
+juce::Rectangle<int> VelornAudioProcessorEditor::fitFocusRing (juce::Rectangle<int> control, juce::Rectangle<int> ring)
+{
+    const auto inside = control.toFloat().expanded (1.0f);
+
+    for (const auto& text : textsBesideControls())
+    {
+        if (! text.intersects (ring.toFloat()) || inside.contains (text))
+            continue;
+
+        const auto centre = text.getCentre();
+
+        if (centre.y >= (float) control.getBottom())
+            ring.setBottom (juce::jmax (control.getCentreY(), juce::jmin (ring.getBottom(), (int) std::floor (text.getY()))));
+        else if (centre.y <= (float) control.getY())
+            ring.setTop (juce::jmin (control.getCentreY(), juce::jmax (ring.getY(), (int) std::ceil (text.getBottom()))));
+        else if (centre.x >= (float) control.getRight())
+            ring.setRight (juce::jmax (control.getCentreX(), juce::jmin (ring.getRight(), (int) std::floor (text.getX()))));
+        else if (centre.x <= (float) control.getX())
+            ring.setLeft (juce::jmin (control.getCentreX(), juce::jmax (ring.getX(), (int) std::ceil (text.getRight()))));
+    }
+
+    return ring;
 }
 
 bool VelornAudioProcessorEditor::keyPressed (const juce::KeyPress& key)

@@ -233,6 +233,9 @@ void VelornAudioProcessorEditor::timerCallback()
     {
         repaint();
         requestedSurfaceKey = key;
+
+        // A caption beside the focused control may have moved or changed (the EQ view's Q values).
+        focusRing.follow();
     }
     else
         repaintChangedReadouts (readouts);

@@ -170,11 +170,20 @@ void FocusRing::follow()
     }
 
     target = control;
-    const auto margin = juce::roundToInt (focusRingReach * scale) + 1;
-    setBounds (parent->getLocalArea (control, control->getLocalBounds()).expanded (margin));
+    setBounds (boundsAround (*control));
     setVisible (true);
     toFront (false);
     repaint();
+}
+
+juce::Rectangle<int> FocusRing::boundsAround (const juce::Component& control) const
+{
+    auto* parent = getParentComponent();
+    const auto area = parent != nullptr ? parent->getLocalArea (&control, control.getLocalBounds()) : control.getBounds();
+
+    // The stroke's outer edge lies a pixel inside the ring's bounds.
+    const auto ring = area.expanded (juce::roundToInt (focusRingReach * scale) + 1);
+    return fitToRoom != nullptr ? fitToRoom (area, ring) : ring;
 }
 
 void FocusRing::paint (juce::Graphics& g)

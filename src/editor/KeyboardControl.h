@@ -90,6 +90,16 @@ public:
 
     /** Moves to the focused control, or hides when no control has focus. */
     void follow();
+
+    /** Where the ring stands around a control, in the ring's parent's
+        coordinates: its reach all round, less what fitToRoom takes back. */
+    juce::Rectangle<int> boundsAround (const juce::Component& control) const;
+
+    /** Given a control's bounds and the ring's around it, the ring's bounds
+        with any side pulled in that would cross something painted beside
+        the control (the window's captions). */
+    std::function<juce::Rectangle<int> (juce::Rectangle<int> control, juce::Rectangle<int> ring)> fitToRoom;
+
     void setWindowScale (float newScale) noexcept { scale = newScale; }
     /** The control the ring is drawn around; null while it is hidden. */
     juce::Component* getTarget() const noexcept { return target.getComponent(); }

@@ -191,6 +191,8 @@ private:
     /** Puts the screen reader's read-outs over the figures they read, as
         the view and the input's channels show them. */
     void placeReadouts();
+    std::vector<juce::Rectangle<float>> textsBesideControls();
+    juce::Rectangle<int> fitFocusRing (juce::Rectangle<int> control, juce::Rectangle<int> ring);
 
     VelornAudioProcessor& audioProcessor;
     VelornLookAndFeel lookAndFeel;
