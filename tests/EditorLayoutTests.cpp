@@ -166,7 +166,6 @@ TEST_F (EditorTest, AViewButtonsFocusRingStaysClearOfTheControlsBesideIt)
     // VCA DYNAMICS stands between its section's RESET and IN, with little
     // room to spare: the ring around its view button must not touch them.
     auto& editor = openEditor();
-    const auto in = inspect();
 
     for (const auto& size : { juce::Point<int> (1120, 532), juce::Point<int> (1600, 760), juce::Point<int> (3200, 1520) })
     {
@@ -186,10 +185,14 @@ TEST_F (EditorTest, AViewButtonsFocusRingStaysClearOfTheControlsBesideIt)
                 const auto ring = button->getBounds().expanded (reach);
 
                 for (auto* other : editor.getChildren())
+                {
                     if (other != button && other->isVisible() && other->getWantsKeyboardFocus())
+                    {
                         EXPECT_FALSE (ring.intersects (other->getBounds()))
                             << button->getTitle() << "'s ring " << ring.toString() << " touches " << other->getTitle() << " "
                             << other->getBounds().toString() << " at " << size.x << " in view " << v;
+                    }
+                }
             }
         }
 

@@ -293,7 +293,9 @@ TEST_F (EditorTest, AMonoInputDrawsOneWideMeterPerSideAndAScreenReaderHearsOne)
 
             const auto meter = monoInput ? design::monoMeters[(size_t) m / 2] : design::stereoMeters[(size_t) m];
             if (shown)
+            {
                 EXPECT_EQ (readout (m).getBounds(), meter.getSmallestIntegerContainer()) << m;
+            }
         }
     };
 

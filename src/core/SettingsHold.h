@@ -28,6 +28,27 @@ namespace velorn
     that waits on the other thread can never stop both. */
 class SettingsHold
 {
+    /** This thread's turn to write or read a group, for as long as it
+        lives; or, after groupWait, no turn, and the thread goes ahead. */
+    class Turn
+    {
+    public:
+        explicit Turn (const SettingsHold& h) noexcept : hold (h), owned (h.takeTurn()) {}
+
+        ~Turn()
+        {
+            if (owned)
+                hold.turn.unlock();
+        }
+
+        Turn (const Turn&) = delete;
+        Turn& operator= (const Turn&) = delete;
+
+    private:
+        const SettingsHold& hold;
+        const bool owned;
+    };
+
 public:
     /** The longest a group or a save waits for one on another thread. */
     static constexpr std::chrono::milliseconds groupWait { 1000 };
@@ -35,25 +56,19 @@ public:
     class Scope
     {
     public:
-        explicit Scope (SettingsHold& h) noexcept : hold (h), ownsTurn (hold.takeTurn())
+        explicit Scope (SettingsHold& h) noexcept : hold (h), groupTurn (h)
         {
             hold.engage();
         }
 
-        ~Scope()
-        {
-            hold.release();
-
-            if (ownsTurn)
-                hold.turn.unlock();
-        }
+        ~Scope() { hold.release(); }
 
         Scope (const Scope&) = delete;
         Scope& operator= (const Scope&) = delete;
 
     private:
         SettingsHold& hold;
-        const bool ownsTurn;
+        const Turn groupTurn;   ///< taken before the hold engages, given back after it ends
     };
 
     /** Host or message thread, never the audio thread: reads a group's
@@ -62,11 +77,8 @@ public:
     template <typename Read>
     void readWhole (Read&& read) const
     {
-        const auto ownsTurn = takeTurn();
+        const Turn whileReading (*this);
         read();
-
-        if (ownsTurn)
-            turn.unlock();
     }
 
     /** Audio thread: a token to read the settings under, or none while they are held. */
