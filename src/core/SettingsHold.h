@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 namespace velorn
 {
@@ -100,16 +101,22 @@ public:
     }
 
 private:
+    /** Polls rather than waits on a clock: the thread sanitizer does not
+        follow the clock-based lock that a timed mutex waits with. */
     bool takeTurn() const noexcept
     {
-        try
+        constexpr std::chrono::milliseconds poll { 1 };
+        const auto deadline = std::chrono::steady_clock::now() + groupWait;
+
+        while (! turn.try_lock())
         {
-            return turn.try_lock_for (groupWait);
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+
+            std::this_thread::sleep_for (poll);
         }
-        catch (...)
-        {
-            return false;
-        }
+
+        return true;
     }
 
     void engage() noexcept
@@ -122,7 +129,7 @@ private:
 
     std::atomic<int> holders { 0 };
     std::atomic<std::uint32_t> holdsBegun { 0 };
-    mutable std::recursive_timed_mutex turn;   ///< never touched by the audio thread
+    mutable std::recursive_mutex turn;   ///< never touched by the audio thread
 };
 
 } // namespace velorn
