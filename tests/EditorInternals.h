@@ -83,6 +83,17 @@ struct EditorInternals
     /** What a screen reader walks: those controls with the read-outs among them. */
     const std::vector<juce::Component*>& accessibleOrder() const { return editor.accessibleOrder.getControls(); }
 
+    /** Whether a component shows in the window: it and each parent up to the
+        editor are visible (the headless editor is never "showing" to JUCE). */
+    bool isShown (const juce::Component& component) const
+    {
+        for (auto* c = &component; c != &editor; c = c->getParentComponent())
+            if (c == nullptr || ! c->isVisible())
+                return false;
+
+        return true;
+    }
+
     juce::ToggleButton& button (const juce::String& name) const { return dynamic_cast<juce::ToggleButton&> ((*this)[name]); }
 
     void tick() const { editor.timerCallback(); }

@@ -164,34 +164,37 @@ TEST_F (EditorTest, EachViewShowsItsOwnComponents)
 TEST_F (EditorTest, AViewButtonsFocusRingStaysClearOfTheControlsBesideIt)
 {
     // VCA DYNAMICS stands between its section's RESET and IN, with little
-    // room to spare: the ring around its view button must not touch them.
+    // room to spare: the ring around its view button must not touch them,
+    // nor any control of the preset bar or a key row.
     auto& editor = openEditor();
+    const auto in = inspect();
 
     for (const auto& size : { juce::Point<int> (1120, 532), juce::Point<int> (1600, 760), juce::Point<int> (3200, 1520) })
     {
         editor.setSize (size.x, size.y);
-        const auto reach = juce::roundToInt (velorn::keyboard::focusRingReach * (float) size.x / 1600.0f);
 
         for (int v = 0; v <= 6; ++v)
         {
             editor.setFocusSection ((FocusSection) v);
 
-            for (auto* button : editor.getChildren())
+            for (auto* button : in.controlOrder())
             {
-                if (dynamic_cast<ViewButton*> (button) == nullptr || ! button->isVisible())
+                if (dynamic_cast<ViewButton*> (button) == nullptr || ! in.isShown (*button))
                     continue;
 
-                // The ring's outer edge, as it draws itself.
-                const auto ring = button->getBounds().expanded (reach);
+                // The ring's outer edge, as it draws itself: its stroke lies a
+                // pixel inside its bounds.
+                const auto ring = in.focusRing().boundsAround (*button).reduced (1);
 
-                for (auto* other : editor.getChildren())
+                for (auto* other : in.controlOrder())
                 {
-                    if (other != button && other->isVisible() && other->getWantsKeyboardFocus())
-                    {
-                        EXPECT_FALSE (ring.intersects (other->getBounds()))
-                            << button->getTitle() << "'s ring " << ring.toString() << " touches " << other->getTitle() << " "
-                            << other->getBounds().toString() << " at " << size.x << " in view " << v;
-                    }
+                    if (other == button || ! in.isShown (*other))
+                        continue;
+
+                    const auto bounds = editor.getLocalArea (other, other->getLocalBounds());
+                    EXPECT_FALSE (ring.intersects (bounds))
+                        << button->getTitle() << "'s ring " << ring.toString() << " touches " << other->getTitle() << " "
+                        << bounds.toString() << " at " << size.x << " in view " << v;
                 }
             }
         }

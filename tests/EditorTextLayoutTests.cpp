@@ -173,12 +173,7 @@ TEST_F (EditorTest, NoFocusRingCrossesACaptionOrTitle)
 
             for (auto* control : in.controlOrder())
             {
-                bool shown = true;
-
-                for (auto* c = control; c != &editor && c != nullptr; c = c->getParentComponent())
-                    shown = shown && c->isVisible();
-
-                if (! shown)
+                if (! in.isShown (*control))
                     continue;
 
                 const auto bounds = editor.getLocalArea (control, control->getLocalBounds());

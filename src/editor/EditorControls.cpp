@@ -2,6 +2,7 @@
 // parameter, and what touching one does besides.
 
 #include "PluginEditor.h"
+#include "AccessibleNames.h"
 
 #include "Palette.h"
 #include "core/ParameterWrite.h"
@@ -19,7 +20,6 @@ namespace
     constexpr int textBoxWidth = 74;
     constexpr int textBoxHeight = 20;
     constexpr int popupHoverTimeoutMs = 2000;
-    constexpr int maximumAccessibleNameLength = 64;
 
     using ParameterIds = std::initializer_list<const char*>;
 
@@ -58,7 +58,7 @@ void VelornAudioProcessorEditor::addKnob (juce::Slider& knob, const char* parame
     };
     auto* parameter = audioProcessor.parameters.getParameter (parameterID);
     // A screen reader says the parameter's name, as the host shows it.
-    knob.setTitle (parameter->getName (maximumAccessibleNameLength));
+    knob.setTitle (accessibleName (*parameter));
     knobParameters.emplace_back (&knob, parameter);
     knobDrags.follow (knob, *parameter);
 }
@@ -68,7 +68,7 @@ void VelornAudioProcessorEditor::addSwitch (juce::ToggleButton& button, const ch
     button.setButtonText (text);
     button.setClickingTogglesState (true);
     // Five switches read "IN": a screen reader says the parameter's name.
-    button.setTitle (audioProcessor.parameters.getParameter (parameterID)->getName (maximumAccessibleNameLength));
+    button.setTitle (accessibleName (*audioProcessor.parameters.getParameter (parameterID)));
     addAndMakeVisible (button);
     buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         audioProcessor.parameters, parameterID, button));

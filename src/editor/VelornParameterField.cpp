@@ -1,4 +1,5 @@
 #include "VelornParameterField.h"
+#include "AccessibleNames.h"
 
 #include "dsp/KeySettings.h"
 
@@ -36,8 +37,7 @@ void VelornParameterField::configure (juce::AudioProcessorValueTreeState& stateT
 
     // A screen reader reads a label's text as its title: the field's value.
     // Its description names the parameter.
-    constexpr int maximumAccessibleNameLength = 64;
-    setDescription (parameter != nullptr ? parameter->getName (maximumAccessibleNameLength) : juce::String());
+    setDescription (parameter != nullptr ? accessibleName (*parameter) : juce::String());
 
     // A touch switches on the field's band and the EQ, or its section.
     const auto sectionSwitch = juce::String (enableID);
