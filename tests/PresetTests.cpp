@@ -405,6 +405,67 @@ TEST_F (PresetFolderFixture, HostileFilesAreRefusedAndChangeNothing)
     EXPECT_TRUE (p.presets.loadPresetFile (folder.getFile().getChildFile ("missing.xml")).failed());
 }
 
+TEST_F (PresetFolderFixture, ANameFromAFileOrAProjectShowsAsOneShortLine)
+{
+    // A downloaded preset or a damaged project may name a preset with line
+    // breaks or a book's length of text; the window draws and shortens the
+    // name on every paint of the preset bar, and keeps it in the project.
+    const auto values = factoryPresetValues (factoryPresets()[2], p.parameters);
+    const auto endless = juce::String::repeatedString ("x", 100000);
+    const auto tab = juce::String::charToString ((juce::juce_wchar) '\t');
+    const auto c1 = juce::String::charToString ((juce::juce_wchar) 0x85);   // a line break of Latin-1's controls
+
+    // shown: from a file; fromProject: from a project's state, which has no
+    // file name to fall back on.
+    struct Case { const char* what; juce::String given, shown, fromProject; };
+    const auto mic = juce::String (juce::CharPointer_UTF8 ("Lead \xe2\x80\x94 Vocal: \xf0\x9f\x8e\xa4"));
+    const auto cut = "Long " + endless.substring (0, maximumPresetNameLength - 5);
+    const std::vector<Case> cases {
+        { "line breaks and tabs", "\n Kick\r\nSnare" + tab + "Room" + c1 + "2 \n", "Kick  Snare Room 2", "Kick  Snare Room 2" },
+        { "a book's length", "Long " + endless, cut, cut },
+        { "only controls", "\n\r" + tab, "hostile-name", "" },
+        { "punctuation and an emoji, unchanged", mic, mic, mic },
+    };
+
+    // A failure shows the start of a long name and its length, not all of it.
+    const auto expectName = [] (const juce::String& name, const juce::String& expected)
+    {
+        EXPECT_TRUE (name == expected) << "\"" << name.substring (0, 80) << "\" (" << name.length() << " characters), not \""
+                                       << expected << "\"";
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto text = presetFileText ({ c.given, "Group " + endless, values }).toStdString();
+        ASSERT_TRUE (p.presets.loadPresetFile (writeFile ("hostile-name.xml", text.data(), text.size())).wasOk());
+        expectName (p.presets.getPresetName(), c.shown);
+
+        const auto read = readPresetText (juce::MemoryBlock (text.data(), text.size()), p.parameters);
+        ASSERT_TRUE (read.preset.has_value());
+        expectName (read.preset->group, "Group " + endless.substring (0, maximumPresetNameLength - 6));
+
+        // The same name in a project's state, for either slot.
+        juce::MemoryBlock saved;
+        p.getStateInformation (saved);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        auto* presets = xml->getChildByName (PresetSession::childTag);
+        ASSERT_NE (presets, nullptr);
+
+        for (auto* slot : presets->getChildIterator())
+            slot->setAttribute ("preset", c.given);
+
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
+        VelornAudioProcessor restored;
+        restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        expectName (restored.presets.getPresetName(), c.fromProject);
+        restored.presets.selectSlot (PresetSession::slotB);
+        expectName (restored.presets.getPresetName(), c.fromProject);
+    }
+}
+
 namespace
 {
     /** The C library's numbers as a German desktop writes them (a decimal

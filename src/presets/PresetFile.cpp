@@ -43,6 +43,19 @@ namespace
     }
 }
 
+juce::String shownPresetName (const juce::String& name)
+{
+    juce::String shown;
+
+    for (const auto c : name)
+    {
+        const auto control = c < 32 || (c >= 127 && c < 160);
+        shown << juce::String::charToString (control ? (juce::juce_wchar) ' ' : c);
+    }
+
+    return shown.trim().substring (0, maximumPresetNameLength).trimEnd();
+}
+
 juce::String presetFileText (const PresetFileContents& preset)
 {
     juce::XmlElement root (rootTag);
@@ -90,8 +103,8 @@ PresetReadResult readPresetText (const juce::MemoryBlock& bytes, const juce::Aud
         return refused ("it is not a Velorn preset");
 
     PresetFileContents preset;
-    preset.name = root->getStringAttribute ("name");
-    preset.group = root->getStringAttribute ("group");
+    preset.name = shownPresetName (root->getStringAttribute ("name"));
+    preset.group = shownPresetName (root->getStringAttribute ("group"));
     preset.values = defaultPresetValues (state);
 
     for (const auto* child : root->getChildWithTagNameIterator (parameterTag.toString()))

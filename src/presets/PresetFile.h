@@ -25,6 +25,15 @@ struct PresetReadResult
 
 inline constexpr int presetFormatVersion = 1;
 
+/** The longest name a preset or a group can have. */
+inline constexpr int maximumPresetNameLength = 64;
+
+/** A preset's or a group's name as a file or a project's state hands it in,
+    fit to show in one line of the window: control characters (line breaks,
+    tabs) become spaces, and it is trimmed and cut to maximumPresetNameLength
+    characters. */
+juce::String shownPresetName (const juce::String& name);
+
 /** Files larger than this are refused unread: a preset is a few kilobytes. */
 inline constexpr juce::int64 maximumPresetFileBytes = 256 * 1024;
 
@@ -32,7 +41,8 @@ inline constexpr juce::int64 maximumPresetFileBytes = 256 * 1024;
     version that wrote it; never the window size or the meters. */
 juce::String presetFileText (const PresetFileContents& preset);
 
-/** Reads a preset. Parameters the file does not name keep their defaults and
+/** Reads a preset, its names as shownPresetName gives them. Parameters the
+    file does not name keep their defaults and
     parameters this version does not know are ignored, so a preset from a later
     version still loads; a file that is not a readable Velorn preset, or that
     holds a value that is not a number or lies outside its parameter's range,

@@ -88,7 +88,7 @@ juce::Result PresetSession::loadPresetFile (const juce::File& file)
         return juce::Result::fail ("Cannot load " + file.getFileName() + ": " + read.error + ".");
 
     if (read.preset->name.isEmpty())
-        read.preset->name = file.getFileNameWithoutExtension();
+        read.preset->name = shownPresetName (file.getFileNameWithoutExtension());
 
     loadPreset (*read.preset, file);
     return juce::Result::ok();
@@ -258,7 +258,7 @@ void PresetSession::restoreFinished()
     {
         const auto index = element->getStringAttribute ("name") == slotNames[1] ? 1 : 0;
         auto& slot = slots[(size_t) index];
-        slot.presetName = element->getStringAttribute ("preset");
+        slot.presetName = shownPresetName (element->getStringAttribute ("preset"));
         slot.factoryIndex = juce::jlimit (0, numFactoryPresets - 1, element->getIntAttribute ("factoryIndex"));
 
         if (const auto path = element->getStringAttribute ("file"); juce::File::isAbsolutePath (path))

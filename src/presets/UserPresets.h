@@ -19,9 +19,6 @@ struct UserPreset
     variable is unset or not an absolute path. */
 juce::File userPresetFolder();
 
-/** The longest name a preset or a group can have. */
-inline constexpr int maximumPresetNameLength = 64;
-
 /** The name made safe as a file or folder name: no path separators, no
     characters that file systems reserve, no leading dots, at most
     maximumPresetNameLength characters and short enough in bytes for a file
