@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzes the saved-state reader under AddressSanitizer and
+# Fuzzes the saved-state and preset readers under AddressSanitizer and
 # UndefinedBehaviorSanitizer for a bounded time (FUZZ_SECONDS, default 60).
 # FUZZ_BUILD names an existing sanitizer build to use (as run-sanitizers.sh does).
 set -euo pipefail
@@ -22,7 +22,7 @@ work="$build/corpus"
 rm -rf "$work"
 mkdir -p "$work"
 cp tests/fuzz/corpus/* "$work/"
-quietly "Fuzzing the saved-state reader for ${seconds} s" build/logs/fuzz.log \
+quietly "Fuzzing the saved-state and preset readers for ${seconds} s" build/logs/fuzz.log \
     env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/tests/fuzz/velorn_state_fuzzer" -max_total_time="$seconds" -timeout=10 -max_len=8192 -print_final_stats=1 \
     -artifact_prefix="$build/" "$work"

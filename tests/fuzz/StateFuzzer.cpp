@@ -1,12 +1,64 @@
-// libFuzzer target: any bytes handed to setStateInformation must neither crash
-// nor leave a parameter outside its range, even after switching to the other
-// A/B slot the bytes held, and the state must still save.
+// libFuzzer target for the two readers of outside bytes. Any bytes handed to
+// setStateInformation must neither crash nor leave a parameter outside its
+// range, even after switching to the other A/B slot the bytes held, and the
+// state must still save. The same bytes read as a preset file (one a user
+// downloaded) are refused with a message, or give values inside their
+// ranges that load as any preset does. Either way a preset's name stays one
+// short line.
 
 #include "core/PluginProcessor.h"
+#include "presets/PresetFile.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+
+namespace
+{
+    void abortUnlessEveryParameterIsInRange (const VelornAudioProcessor& processor)
+    {
+        for (const auto* parameter : processor.getParameters())
+        {
+            const auto value = parameter->getValue();
+
+            if (! (value >= 0.0f && value <= 1.0f))
+                std::abort();
+        }
+    }
+
+    void abortUnlessTheNameIsOneShortLine (const juce::String& name)
+    {
+        if (name.length() > velorn::maximumPresetNameLength || name != velorn::shownPresetName (name))
+            std::abort();
+    }
+
+    void readAsAPreset (VelornAudioProcessor& processor, const std::uint8_t* data, std::size_t size)
+    {
+        const juce::MemoryBlock bytes (data, size);
+        const auto read = velorn::readPresetText (bytes, processor.parameters);
+
+        if (read.preset.has_value() == read.error.isNotEmpty())
+            std::abort();   // either a preset or a reason, never both or neither
+
+        if (! read.preset.has_value())
+            return;
+
+        abortUnlessTheNameIsOneShortLine (read.preset->name);
+        abortUnlessTheNameIsOneShortLine (read.preset->group);
+
+        for (size_t i = 0; i < velorn::presetParameterIds.size(); ++i)
+        {
+            const auto plain = read.preset->values.plain[i];
+            const auto& range = processor.parameters.getParameter (velorn::presetParameterIds[i])->getNormalisableRange();
+
+            if (! (plain >= range.start && plain <= range.end))
+                std::abort();
+        }
+
+        processor.presets.loadPreset (*read.preset);
+        abortUnlessEveryParameterIsInRange (processor);
+    }
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -21,14 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // A restored A/B slot is applied like any preset: limited to the ranges.
     processor.presets.selectSlot (processor.presets.getActiveSlot() == velorn::PresetSession::slotA
                                       ? velorn::PresetSession::slotB : velorn::PresetSession::slotA);
-
-    for (const auto* parameter : processor.getParameters())
-    {
-        const auto value = parameter->getValue();
-
-        if (! (value >= 0.0f && value <= 1.0f))
-            std::abort();
-    }
+    abortUnlessEveryParameterIsInRange (processor);
+    abortUnlessTheNameIsOneShortLine (processor.presets.getPresetName());
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
@@ -36,5 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (saved.getSize() <= 9)
         std::abort();
 
+    readAsAPreset (processor, data, std::min<std::size_t> (size, 1 << 20));
     return 0;
 }
