@@ -332,6 +332,17 @@ TEST_F (PresetFolderFixture, UserPresetsSaveListLoadAndDelete)
     ASSERT_TRUE (saveUserPreset ("My Drums", "Snare: tight/dry", capturePresetValues (p.parameters)).wasOk());
     EXPECT_EQ (readPresetFile (listed[0].file, p.parameters).preset->values.get ("compRatio"), 2.0f);
 
+    // A preset renamed in a file manager is listed, shown and saved again
+    // under its new name; the name inside the file is the old one.
+    const auto renamed = listed[0].file.getSiblingFile ("Snare 2.xml");
+    ASSERT_TRUE (listed[0].file.moveFileTo (renamed));
+    ASSERT_EQ (listUserPresets().size(), 1u);
+    EXPECT_EQ (listUserPresets()[0].name, "Snare 2");
+    ASSERT_TRUE (p.presets.loadPresetFile (renamed).wasOk());
+    EXPECT_EQ (p.presets.getPresetName(), "Snare 2");
+    EXPECT_EQ (userPresetFile ("My Drums", p.presets.getPresetName()), renamed);
+    ASSERT_TRUE (renamed.moveFileTo (listed[0].file));
+
     ASSERT_TRUE (deleteUserPreset (listed[0]).wasOk());
     EXPECT_TRUE (listUserPresets().empty());
     EXPECT_FALSE (listed[0].file.getParentDirectory().exists()) << "the empty group goes with it";

@@ -1,6 +1,7 @@
 #include "PresetSession.h"
 
 #include "FactoryPresets.h"
+#include "UserPresets.h"
 
 #include <cmath>
 
@@ -87,7 +88,10 @@ juce::Result PresetSession::loadPresetFile (const juce::File& file)
     if (! read.preset.has_value())
         return juce::Result::fail ("Cannot load " + file.getFileName() + ": " + read.error + ".");
 
-    if (read.preset->name.isEmpty())
+    // One of the user's own presets is named by its file, as the menu lists
+    // it and as SAVE writes it again: a file renamed in a file manager keeps
+    // its new name, and saving it updates that file.
+    if (read.preset->name.isEmpty() || file.isAChildOf (userPresetFolder()))
         read.preset->name = shownPresetName (file.getFileNameWithoutExtension());
 
     loadPreset (*read.preset, file);

@@ -32,7 +32,8 @@ public:
     void loadPreset (const PresetFileContents& preset, const juce::File& file = {});
 
     /** Reads a preset file and applies it; on failure nothing changes and the
-        result says why. */
+        result says why. One of the user's presets is named by its file's name,
+        any other file by the name it holds. */
     juce::Result loadPresetFile (const juce::File& file);
 
     /** The preset last loaded into the active slot ("" when none). */
