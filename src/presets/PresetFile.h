@@ -42,11 +42,11 @@ inline constexpr juce::int64 maximumPresetFileBytes = 256 * 1024;
 juce::String presetFileText (const PresetFileContents& preset);
 
 /** Reads a preset, its names as shownPresetName gives them. Parameters the
-    file does not name keep their defaults and
-    parameters this version does not know are ignored, so a preset from a later
-    version still loads; a file that is not a readable Velorn preset, or that
-    holds a value that is not a number or lies outside its parameter's range,
-    is refused as a whole. */
+    file does not name keep their defaults and parameters this version does
+    not know are ignored, so a preset from a later version still loads; a
+    file that is not a readable Velorn preset, or that holds a value that is
+    not a number or lies outside its parameter's range, is refused as a
+    whole. */
 PresetReadResult readPresetFile (const juce::File& file, const juce::AudioProcessorValueTreeState& state);
 PresetReadResult readPresetText (const juce::MemoryBlock& bytes, const juce::AudioProcessorValueTreeState& state);
 
