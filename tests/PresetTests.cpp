@@ -477,6 +477,45 @@ TEST_F (PresetFolderFixture, ANameFromAFileOrAProjectShowsAsOneShortLine)
     }
 }
 
+TEST_F (PresetFolderFixture, AProjectKeepsAPresetsPathOnlyAsLongAsAFileSystemsAllows)
+{
+    // The window asks of the path whether it lies in the user's preset
+    // folder, at a cost that grows with the square of its folders: a
+    // damaged project's path of a million characters took gigabytes.
+    ASSERT_TRUE (saveUserPreset ("Drums", "Kick", capturePresetValues (p.parameters)).wasOk());
+    const auto kick = userPresetFile ("Drums", "Kick");
+    ASSERT_TRUE (p.presets.loadPresetFile (kick).wasOk());
+
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    const auto withPath = [&saved] (const juce::String& path)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        auto* slot = xml->getChildByName (PresetSession::childTag)->getChildByName ("Slot");
+        slot->setAttribute ("file", path);
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
+        return chunk;
+    };
+
+    const auto deep = juce::String::repeatedString ("/a", 500000);
+    const auto longest = "/" + juce::String::repeatedString ("b", 4095);
+
+    struct Case { const char* what; juce::String path; juce::File kept; };
+    for (const auto& [what, path, kept] : { Case { "the preset's own", kick.getFullPathName(), kick },
+                                            Case { "the longest a file system opens", longest, juce::File (longest) },
+                                            Case { "a million characters", deep, juce::File() },
+                                            Case { "one byte too long", longest + "b", juce::File() } })
+    {
+        SCOPED_TRACE (what);
+        const auto chunk = withPath (path);
+        VelornAudioProcessor restored;
+        restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_TRUE (restored.presets.getPresetFile() == kept) << restored.presets.getPresetFile().getFullPathName().length();
+        EXPECT_EQ (restored.presets.getPresetName(), "Kick");
+    }
+}
+
 namespace
 {
     /** The C library's numbers as a German desktop writes them (a decimal

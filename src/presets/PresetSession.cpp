@@ -17,6 +17,12 @@ namespace
     const juce::Identifier presetTag { "Preset" };
     constexpr std::array<const char*, 2> slotNames { "A", "B" };
 
+    /** No file system opens a longer path (Linux's limit; macOS's is 1024).
+        A damaged project's path of a million characters would cost the
+        window's test "is this one of the user's presets", which copies the
+        path once for each of its folders, gigabytes of memory. */
+    constexpr int maximumPathBytes = 4096;
+
     void writeValues (juce::XmlElement& parent, const juce::Identifier& tag, const PresetValues& values)
     {
         auto* element = parent.createNewChildElement (tag);
@@ -265,8 +271,11 @@ void PresetSession::restoreFinished()
         slot.presetName = shownPresetName (element->getStringAttribute ("preset"));
         slot.factoryIndex = juce::jlimit (0, numFactoryPresets - 1, element->getIntAttribute ("factoryIndex"));
 
-        if (const auto path = element->getStringAttribute ("file"); juce::File::isAbsolutePath (path))
+        const auto path = element->getStringAttribute ("file");
+
+        if (juce::File::isAbsolutePath (path) && path.getNumBytesAsUTF8() <= (size_t) maximumPathBytes)
             slot.presetFile = juce::File (path);
+
         slot.presetValues = readValues (element->getChildByName (presetTag), defaults);
 
         if (index != (int) active)
