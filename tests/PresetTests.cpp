@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 using namespace velorn;
 using namespace velorn::test;
@@ -347,6 +350,37 @@ TEST_F (PresetFolderFixture, UserPresetsSaveListLoadAndDelete)
     EXPECT_TRUE (listUserPresets().empty());
     EXPECT_FALSE (listed[0].file.getParentDirectory().exists()) << "the empty group goes with it";
     EXPECT_TRUE (deleteUserPreset ({ "x", "y", folder.getFile().getChildFile ("elsewhere.xml") }).failed());
+}
+
+TEST_F (PresetFolderFixture, LinkedFoldersAreListedOnceHoweverTheyLoop)
+{
+    // Drums/Kick and Vocals/Lead; Vocals/All links back to the whole folder,
+    // Kicks is a second route to Drums, Shared a folder kept elsewhere.
+    const auto values = defaultPresetValues (p.parameters);
+    ASSERT_TRUE (saveUserPreset ("Drums", "Kick", values).wasOk());
+    ASSERT_TRUE (saveUserPreset ("Vocals", "Lead", values).wasOk());
+    const auto elsewhere = folder.getFile().getChildFile ("Elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+    ASSERT_TRUE (writePresetFile (elsewhere.getChildFile ("Pad.xml"), { "Pad", "Shared", values }).wasOk());
+
+    const auto top = userPresetFolder();
+    const auto link = [] (const char* target, const juce::File& at) { return ::symlink (target, at.getFullPathName().toRawUTF8()) == 0; };
+    ASSERT_TRUE (link ("..", top.getChildFile ("Vocals/All")));
+    ASSERT_TRUE (link ("Drums", top.getChildFile ("Kicks")));
+    ASSERT_TRUE (link (elsewhere.getFullPathName().toRawUTF8(), top.getChildFile ("Shared")));
+
+    std::vector<std::string> listed;
+
+    for (const auto& preset : listUserPresets())
+        listed.push_back ((preset.group + "/" + preset.name + " " + preset.file.getRelativePathFrom (top)).toStdString());
+
+    EXPECT_EQ (listed, (std::vector<std::string> { "Drums/Kick Drums/Kick.xml", "Shared/Pad Shared/Pad.xml", "Vocals/Lead Vocals/Lead.xml" }));
+
+    // Deleting the last preset in a linked folder keeps the user's link.
+    ASSERT_TRUE (deleteUserPreset ({ "Shared", "Pad", top.getChildFile ("Shared/Pad.xml") }).wasOk());
+    EXPECT_FALSE (elsewhere.getChildFile ("Pad.xml").exists());
+    EXPECT_TRUE (top.getChildFile ("Shared").isSymbolicLink());
+    EXPECT_TRUE (elsewhere.isDirectory());
 }
 
 TEST_F (PresetFolderFixture, SafeNames)

@@ -2,6 +2,11 @@
 
 #include "../core/UserFolders.h"
 
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+
 namespace velorn
 {
 
@@ -13,6 +18,13 @@ namespace
     /** A file name holds 255 bytes; saving writes a hidden temporary file
         first, which adds a dot, "_temp", eight hex digits and the extension. */
     constexpr size_t maximumNameBytes = 255 - 18;
+
+    /** The folder's path with every link resolved, or nothing when it cannot be. */
+    std::string resolvedPath (const juce::File& folder)
+    {
+        const std::unique_ptr<char, decltype (&std::free)> real { ::realpath (folder.getFullPathName().toRawUTF8(), nullptr), &std::free };
+        return real != nullptr ? std::string (real.get()) : std::string();
+    }
 }
 
 juce::File userPresetFolder()
@@ -42,18 +54,42 @@ juce::String safePresetName (const juce::String& name)
 std::vector<UserPreset> listUserPresets()
 {
     std::vector<UserPreset> presets;
-    const auto folder = userPresetFolder();
+    const auto top = userPresetFolder();
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*" + presetExtension, juce::File::findFiles))
+    // Breadth first, each real folder once, so that links cannot loop: a
+    // link back up the tree, or a folder linked in from elsewhere and also
+    // reachable directly, is listed once, under the name of its shortest
+    // route (a plain folder before a link at the same depth).
+    std::set<std::string> visited;
+    std::vector<juce::File> level { top };
+
+    while (! level.empty())
     {
-        const auto& file = entry.getFile();
+        std::vector<juce::File> folders, linkedFolders;
 
-        if (file.getFileName().startsWithChar ('.'))
-            continue;   // a save in progress
+        for (const auto& folder : level)
+        {
+            const auto real = resolvedPath (folder);
 
-        const auto parent = file.getParentDirectory();
-        const auto group = parent == folder ? defaultGroup : parent.getFileName();
-        presets.push_back ({ group, file.getFileNameWithoutExtension(), file });
+            if (real.empty() || ! visited.insert (real).second)
+                continue;
+
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            {
+                const auto& file = entry.getFile();
+
+                if (file.getFileName().startsWithChar ('.'))
+                    continue;   // hidden, or a save in progress
+
+                if (entry.isDirectory())
+                    (file.isSymbolicLink() ? linkedFolders : folders).push_back (file);
+                else if (file.getFileName().endsWith (presetExtension))
+                    presets.push_back ({ folder == top ? defaultGroup : folder.getFileName(), file.getFileNameWithoutExtension(), file });
+            }
+        }
+
+        folders.insert (folders.end(), linkedFolders.begin(), linkedFolders.end());
+        level = std::move (folders);
     }
 
     std::sort (presets.begin(), presets.end(), [] (const UserPreset& a, const UserPreset& b)
@@ -91,7 +127,9 @@ juce::Result deleteUserPreset (const UserPreset& preset)
 
     const auto parent = preset.file.getParentDirectory();
 
-    if (parent != userPresetFolder() && parent.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+    // An emptied group folder goes too, unless it is a link the user made.
+    if (parent != userPresetFolder() && ! parent.isSymbolicLink()
+        && parent.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
         parent.deleteFile();
 
     return juce::Result::ok();
