@@ -450,6 +450,29 @@ TEST_F (PresetFolderFixture, HostileFilesAreRefusedAndChangeNothing)
     EXPECT_TRUE (p.presets.loadPresetFile (folder.getFile().getChildFile ("missing.xml")).failed());
 }
 
+namespace
+{
+    /** The processor's state with one attribute of both A/B slots set to the
+        value, as a damaged project may hold it; empty if the state has no slots. */
+    juce::MemoryBlock stateWithBothSlots (VelornAudioProcessor& processor, const char* attribute, const juce::String& value)
+    {
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        auto* presets = xml != nullptr ? xml->getChildByName (PresetSession::childTag) : nullptr;
+
+        if (presets == nullptr || presets->getNumChildElements() != 2)
+            return {};
+
+        for (auto* slot : presets->getChildIterator())
+            slot->setAttribute (attribute, value);
+
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
+        return chunk;
+    }
+}
+
 TEST_F (PresetFolderFixture, ANameFromAFileOrAProjectShowsAsOneShortLine)
 {
     // A downloaded preset or a damaged project may name a preset with line
@@ -491,18 +514,8 @@ TEST_F (PresetFolderFixture, ANameFromAFileOrAProjectShowsAsOneShortLine)
         expectName (read.preset->group, "Group " + endless.substring (0, maximumPresetNameLength - 6));
 
         // The same name in a project's state, for either slot.
-        juce::MemoryBlock saved;
-        p.getStateInformation (saved);
-        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-        ASSERT_NE (xml, nullptr);
-        auto* presets = xml->getChildByName (PresetSession::childTag);
-        ASSERT_NE (presets, nullptr);
-
-        for (auto* slot : presets->getChildIterator())
-            slot->setAttribute ("preset", c.given);
-
-        juce::MemoryBlock chunk;
-        juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
+        const auto chunk = stateWithBothSlots (p, "preset", c.given);
+        ASSERT_FALSE (chunk.isEmpty());
         VelornAudioProcessor restored;
         restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
         expectName (restored.presets.getPresetName(), c.fromProject);
@@ -520,17 +533,6 @@ TEST_F (PresetFolderFixture, AProjectKeepsAPresetsPathOnlyAsLongAsAFileSystemsAl
     const auto kick = userPresetFile ("Drums", "Kick");
     ASSERT_TRUE (p.presets.loadPresetFile (kick).wasOk());
 
-    juce::MemoryBlock saved;
-    p.getStateInformation (saved);
-    const auto withPath = [&saved] (const juce::String& path)
-    {
-        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-        auto* slot = xml->getChildByName (PresetSession::childTag)->getChildByName ("Slot");
-        slot->setAttribute ("file", path);
-        juce::MemoryBlock chunk;
-        juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
-        return chunk;
-    };
 
     const auto deep = juce::String::repeatedString ("/a", 500000);
     const auto longest = "/" + juce::String::repeatedString ("b", 4095);
@@ -542,7 +544,8 @@ TEST_F (PresetFolderFixture, AProjectKeepsAPresetsPathOnlyAsLongAsAFileSystemsAl
                                             Case { "one byte too long", longest + "b", juce::File() } })
     {
         SCOPED_TRACE (what);
-        const auto chunk = withPath (path);
+        const auto chunk = stateWithBothSlots (p, "file", path);
+        ASSERT_FALSE (chunk.isEmpty());
         VelornAudioProcessor restored;
         restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
         EXPECT_TRUE (restored.presets.getPresetFile() == kept) << restored.presets.getPresetFile().getFullPathName().length();
