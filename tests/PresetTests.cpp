@@ -433,6 +433,9 @@ TEST_F (PresetFolderFixture, HostileFilesAreRefusedAndChangeNothing)
         { "a number with a decimal comma", "<VelornPreset><PARAM id=\"highPass\" value=\"80,5\"/></VelornPreset>" },
         { "out of range", "<VelornPreset><PARAM id=\"compRatio\" value=\"40\"/></VelornPreset>" },
         { "a processing instruction inside", "<VelornPreset>x<?pi ?>y</VelornPreset>" },
+        { "nested as deep as the size allows", "<VelornPreset>" + juce::String::repeatedString ("<a>", 36000).toStdString()
+                                                   + juce::String::repeatedString ("</a>", 36000).toStdString() + "</VelornPreset>" },
+        { "a document type whose entity names itself", "<!DOCTYPE r [<!ENTITY a \"&xa;\">]><VelornPreset name=\"&a;\"/>" },
         { "huge", "<VelornPreset>" + std::string ((size_t) maximumPresetFileBytes, ' ') + "</VelornPreset>" },
     };
 

@@ -26,7 +26,6 @@ namespace
         return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     }
 
-    /** Wraps XML text the way the host would store it. */
     /** A chunk around text exactly as given, not parsed first. */
     juce::MemoryBlock rawChunk (const std::string& text)
     {
@@ -39,6 +38,7 @@ namespace
         return b;
     }
 
+    /** Wraps XML text the way the host would store it. */
     juce::MemoryBlock chunkFromXml (const juce::String& xmlText)
     {
         juce::MemoryBlock block;
@@ -229,6 +229,12 @@ TEST (SavedState, MalformedChunksChangeNothing)
         // A processing instruction inside the state followed by text: JUCE's
         // XML parser would go round in circles on it for ever.
         rawChunk ("<?xml version=\"1.0\"?><VelornState><PARAM id=\"inputGain\" value=\"3\"/><?xml version=\"1.0\"?>text</VelornState>"),
+        // Parameters nested 100 000 deep: JUCE's parser, the element tree
+        // and the value tree recurse once per level, and the stack overflows.
+        rawChunk (("<VelornState>" + juce::String::repeatedString ("<PARAM id=\"inputGain\" value=\"3\">", 100000)
+                   + juce::String::repeatedString ("</PARAM>", 100000) + "</VelornState>").toStdString()),
+        // A document type whose entity names itself: the parser recurses for ever.
+        rawChunk ("<!DOCTYPE r [<!ENTITY a \"&xa;\">]><VelornState v=\"&a;\"/>"),
         // A malformed UTF-8 lead byte near the end of otherwise good XML.
         [] { juce::MemoryBlock b; juce::MemoryOutputStream out (b, false); const char text[] = "<VelornState><PARAM id=\"inputGain\" value=\"3\"/>\xff\xff\xff";
              out.writeInt (0x21324356); out.writeInt ((int) sizeof (text) - 1); out.write (text, sizeof (text) - 1); out.writeByte (0); return b; }(),

@@ -1,5 +1,6 @@
 #include "WindowSettings.h"
 
+#include "../core/PlainXml.h"
 #include "../core/UserFolders.h"
 
 namespace velorn::windowSettings
@@ -38,7 +39,8 @@ namespace
         const auto size = (int) bytes.getSize();
 
         // isValidString stops at a NUL byte; text has none.
-        return std::memchr (text, 0, bytes.getSize()) == nullptr && juce::CharPointer_UTF8::isValidString (text, size);
+        return std::memchr (text, 0, bytes.getSize()) == nullptr && juce::CharPointer_UTF8::isValidString (text, size)
+                 && plainXml::examine ({ text, bytes.getSize() }) == plainXml::Shape::plain;
     }
 }
 

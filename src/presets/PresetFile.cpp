@@ -1,5 +1,7 @@
 #include "PresetFile.h"
 
+#include "../core/PlainXml.h"
+
 #include <cmath>
 
 namespace velorn
@@ -30,16 +32,6 @@ namespace
             return {};
 
         return value;
-    }
-
-    /** JUCE's XML parser loops for ever on a processing instruction that
-        stands inside an element with text after it; a preset holds only the
-        XML declaration at its start. */
-    bool hasOnlyALeadingDeclaration (const juce::String& text)
-    {
-        const auto trimmed = text.trimStart();
-        const auto first = trimmed.indexOf ("<?");
-        return first < 0 || (first == 0 && trimmed.indexOf (2, "<?") < 0);
     }
 }
 
@@ -89,7 +81,9 @@ PresetReadResult readPresetText (const juce::MemoryBlock& bytes, const juce::Aud
 
     const auto text = juce::String::fromUTF8 (data, (int) bytes.getSize());
 
-    if (! hasOnlyALeadingDeclaration (text))
+    // A preset nests two deep, in plain XML; anything else could take the
+    // parser down with it (see PlainXml.h).
+    if (plainXml::examine (text.toRawUTF8()) != plainXml::Shape::plain)
         return refused ("it is not a Velorn preset");
 
     juce::XmlDocument document (text);

@@ -4,8 +4,11 @@
 // state must still save. The same bytes read as a preset file (one a user
 // downloaded) are refused with a message, or give values inside their
 // ranges that load as any preset does. Either way a preset's name stays one
-// short line.
+// short line. And where the check of XML from outside lets the bytes through
+// at a depth, JUCE's parser makes no deeper tree of them.
 
+#include "../XmlTreeDepth.h"
+#include "core/PlainXml.h"
 #include "core/PluginProcessor.h"
 #include "presets/PresetFile.h"
 
@@ -58,6 +61,25 @@ namespace
         processor.presets.loadPreset (*read.preset);
         abortUnlessEveryParameterIsInRange (processor);
     }
+
+    /** Texts the check passes are parsed here; at this fuzzer's lengths the
+        parser cannot nest deep enough to overflow the stack. */
+    void abortUnlessTheCheckKnowsTheDepth (const std::uint8_t* data, std::size_t size)
+    {
+        constexpr int depth = 3;
+        const auto* text = reinterpret_cast<const char*> (data);
+
+        if (size > (1 << 16) || ! juce::CharPointer_UTF8::isValidString (text, (int) size))
+            return;
+
+        const auto xmlText = juce::String::fromUTF8 (text, (int) size);
+
+        if (velorn::plainXml::examine (xmlText.toRawUTF8(), depth) != velorn::plainXml::Shape::plain)
+            return;
+
+        if (const auto tree = juce::parseXML (xmlText); tree != nullptr && velorn::test::treeDepth (*tree) > depth)
+            std::abort();
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
@@ -83,5 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         std::abort();
 
     readAsAPreset (processor, data, std::min<std::size_t> (size, 1 << 20));
+    abortUnlessTheCheckKnowsTheDepth (data, size);
     return 0;
 }

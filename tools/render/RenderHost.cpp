@@ -1,6 +1,7 @@
 #include "RenderHost.h"
 
 #include "RenderError.h"
+#include "core/StateChunk.h"
 #include "presets/FactoryPresets.h"
 #include "presets/UserPresets.h"
 
@@ -196,7 +197,7 @@ void RenderHost::loadState (const juce::File& file)
     // The built-in processor ignores a chunk it cannot read; say so rather than render with defaults.
     if (builtIn != nullptr)
     {
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+        const auto xml = readStateChunkXml (chunk.getData(), (int) chunk.getSize());
 
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("VelornState"))
             throw RenderError ("not a Velorn state chunk: " + file.getFullPathName().toStdString());
