@@ -242,6 +242,10 @@ TEST_F (EditorTest, UnreadableSettingsFileOpensAtTheFallbackSize)
         { "not UTF-8", bytesOf ("<PROPERTIES><VALUE name=\"guiWidth\" val=\"2000\xF0\"/></PROPERTIES>\xF0") },
         { "non-numeric sizes", bytesOf ("<PROPERTIES><VALUE name=\"guiWidth\" val=\"wide\"/>"
                                                   "<VALUE name=\"guiHeight\" val=\"12px\"/></PROPERTIES>") },
+        // Each would take the window, and the host, down with JUCE's parser.
+        { "nested 100 000 deep", bytesOf (("<PROPERTIES>" + juce::String::repeatedString ("<VALUE name=\"guiWidth\" val=\"2000\">", 100000)
+                                           + juce::String::repeatedString ("</VALUE>", 100000) + "</PROPERTIES>").toRawUTF8()) },
+        { "a document type whose entity names itself", bytesOf ("<!DOCTYPE r [<!ENTITY a \"&xa;\">]><PROPERTIES><VALUE name=\"&a;\" val=\"2000\"/></PROPERTIES>") },
     };
 
     for (const auto& [what, bytes] : files)
