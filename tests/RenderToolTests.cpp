@@ -23,7 +23,9 @@ namespace
     /** Runs the tool; environment, when given, are env(1) arguments that change its environment. */
     Result runRender (const juce::StringArray& args, const juce::StringArray& environment = {})
     {
-        juce::StringArray command;
+        // Through a shell, whose status is 128 + the signal's number for a
+        // run that crashed: JUCE reports 0 for a process a signal ended.
+        juce::StringArray command { "/bin/sh", "-c", "\"$@\"; exit $?", "velorn-render" };
 
         if (! environment.isEmpty())
         {
@@ -39,7 +41,10 @@ namespace
             return { -1, "could not start" };
 
         const auto output = child.readAllProcessOutput();
-        child.waitForProcessToFinish (60000);
+
+        if (! child.waitForProcessToFinish (60000))
+            return { -1, output + "\n(still running after a minute)" };
+
         return { (int) child.getExitCode(), output };
     }
 
@@ -220,6 +225,14 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
     writeWav (dir.path ("in.wav"), velorn::test::noiseBuffer (2, 1000, 0.5f, 1));
     juce::File (dir.path ("junk.wav")).replaceWithText ("this is not audio");
     juce::File (dir.path ("junk.state")).replaceWithText ("nor is this a state");
+    {
+        // A state nested 100 000 deep: JUCE's parser would overflow the stack on it.
+        const auto text = "<VelornState>" + juce::String::repeatedString ("<a>", 100000) + "</VelornState>";
+        juce::FileOutputStream out (juce::File (dir.path ("deep.state")));
+        out.writeInt (0x21324356);   // "VC2!" and the text's length, as JUCE wraps a state
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out.writeText (text, false, false, nullptr);
+    }
     ASSERT_TRUE (dir.folder.createSymbolicLink (dir.folder.getChildFile ("link"), true));   // the folder again, by another road
 
     struct Case { juce::StringArray args; int exitCode; const char* message; const char* output; };
@@ -230,6 +243,7 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
         { { dir.path ("in.wav"), dir.path ("o4.wav"), "--set", "gateOn=yes" }, 1, "is not a number", "o4.wav" },
         { { dir.path ("in.wav"), dir.path ("o5.wav"), "--state", dir.path ("junk.state") }, 1, "not a Velorn state chunk", "o5.wav" },
         { { dir.path ("in.wav"), dir.path ("o6.wav"), "--state", dir.path ("none.state") }, 1, "cannot read state file", "o6.wav" },
+        { { dir.path ("in.wav"), dir.path ("o18.wav"), "--state", dir.path ("deep.state") }, 1, "not a Velorn state chunk", "o18.wav" },
         { { dir.path ("in.wav"), dir.path ("in.wav") }, 1, "output file is the input file", "o7.wav" },
         { { dir.path ("in.wav"), dir.path ("nowhere/o8.wav") }, 1, "output folder does not exist", "o8.wav" },
         { { dir.path ("in.wav") }, 2, "expected an input and an output file", "o9.wav" },
@@ -261,7 +275,7 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
 
     EXPECT_EQ (juce::File (dir.path ("in.wav")).loadFileAsString(), inputBefore);
     EXPECT_EQ (juce::File (dir.path ("junk.state")).loadFileAsString(), stateBefore);
-    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 3);   // no temporary files left behind
+    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 4);   // no temporary files left behind
 }
 
 TEST (RenderTool, ATwentyFourBitOutputSaysHowManySamplesItClipped)
