@@ -1,6 +1,7 @@
 // Runs the built velorn-render as a user would and checks its files, its
 // summary and its errors.
 
+#include "ChildProcesses.h"
 #include "EmptyHomeFolder.h"
 #include "ProcessorFixture.h"
 
@@ -23,9 +24,7 @@ namespace
     /** Runs the tool; environment, when given, are env(1) arguments that change its environment. */
     Result runRender (const juce::StringArray& args, const juce::StringArray& environment = {})
     {
-        // Through a shell, whose status is 128 + the signal's number for a
-        // run that crashed: JUCE reports 0 for a process a signal ended.
-        juce::StringArray command { "/bin/sh", "-c", "\"$@\"; exit $?", "velorn-render" };
+        juce::StringArray command;
 
         if (! environment.isEmpty())
         {
@@ -37,7 +36,7 @@ namespace
         command.addArray (args);
         juce::ChildProcess child;
 
-        if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        if (! child.start (velorn::test::reportingSignals (command), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
             return { -1, "could not start" };
 
         const auto output = child.readAllProcessOutput();

@@ -4,6 +4,7 @@
 // size. Its input is a square wave at -6 dBFS, played through ALSA's file
 // plug-in from a home folder of the test's own.
 
+#include "ChildProcesses.h"
 #include "EmptyHomeFolder.h"
 #include "SyntheticPointer.h"
 #include "WindowManagerAtoms.h"
@@ -158,7 +159,7 @@ namespace
 
             const auto binary = juce::File (VELORN_STANDALONE_BINARY);
             EXPECT_TRUE (binary.existsAsFile());
-            EXPECT_TRUE (process.start (juce::StringArray { "env", "HOME=" + home.getFullPathName(), binary.getFullPathName() }, 0));
+            EXPECT_TRUE (process.start (reportingSignals ({ "env", "HOME=" + home.getFullPathName(), binary.getFullPathName() }), 0));
             window = waitForWindow (20000);
         }
 
@@ -169,7 +170,13 @@ namespace
                 askWindowToClose ("Velorn");
 
                 if (! process.waitForProcessToFinish (10000))
+                {
+                    // The application itself, then the shell that waits for it.
+                    if (const auto application = processOfWindow ("Velorn"))
+                        ::kill (*application, SIGKILL);
+
                     process.kill();
+                }
             }
         }
 
@@ -551,6 +558,7 @@ TEST (StandaloneWindow, AWindowTooLargeForTheScreenOpensOnItAndKeepsItsSizeForAL
     // Closed untouched, it keeps the size the user chose on the larger screen.
     ASSERT_TRUE (askWindowToClose ("Velorn"));
     ASSERT_TRUE (app.process.waitForProcessToFinish (20000)) << "the application did not quit";
+    EXPECT_EQ (app.process.getExitCode(), 0u);
     {
         juce::PropertiesFile stored (windowSettings::location(), windowSettings::options());
         EXPECT_EQ (stored.getIntValue (windowSettings::widthKey), 3200);
@@ -571,6 +579,7 @@ TEST (StandaloneWindow, AWindowTooLargeForTheScreenOpensOnItAndKeepsItsSizeForAL
 
     ASSERT_TRUE (askWindowToClose ("Velorn"));
     ASSERT_TRUE (again.process.waitForProcessToFinish (20000)) << "the application did not quit";
+    EXPECT_EQ (again.process.getExitCode(), 0u);
     juce::PropertiesFile stored (windowSettings::location(), windowSettings::options());
     EXPECT_EQ (stored.getIntValue (windowSettings::widthKey), resizedWidth);
 }
@@ -603,6 +612,7 @@ TEST (StandaloneWindow, ADesktopScaledBeyondTheScreensRoomForTheSmallestWindowDr
 
     ASSERT_TRUE (askWindowToClose ("Velorn"));
     ASSERT_TRUE (app.process.waitForProcessToFinish (20000)) << "the application did not quit";
+    EXPECT_EQ (app.process.getExitCode(), 0u);
     juce::PropertiesFile stored (windowSettings::location(), windowSettings::options());
     EXPECT_EQ (stored.getIntValue (windowSettings::widthKey), 1600);
     EXPECT_EQ (stored.getIntValue (windowSettings::heightKey), 760);

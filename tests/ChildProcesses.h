@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace velorn::test
+{
+
+/** The command as a shell runs it, whose status is the program's, or 128
+    plus the signal's number when a signal ended it: JUCE's ChildProcess
+    reports 0 for a process that a signal ended, so a crash would read as a
+    clean exit. */
+inline juce::StringArray reportingSignals (const juce::StringArray& command)
+{
+    juce::StringArray wrapped { "/bin/sh", "-c", "\"$@\"; exit $?", "sh" };
+    wrapped.addArray (command);
+    return wrapped;
+}
+
+} // namespace velorn::test
