@@ -30,14 +30,9 @@ namespace velorn::plainXml
 
 namespace
 {
-    std::string repeated (const std::string& s, int times)
+    std::string repeated (const char* s, int times)
     {
-        std::string result;
-
-        for (int i = 0; i < times; ++i)
-            result += s;
-
-        return result;
+        return juce::String::repeatedString (s, times).toStdString();
     }
 
     /** How deep the check finds the text's elements nested, up to 64. */
@@ -54,7 +49,7 @@ namespace
 TEST (PlainXml, RefusesWhatWouldTakeTheParserDownAndMeasuresItsDepth)
 {
     struct Case { const char* what; std::string text; Shape shape; };
-    const auto nest = [] (const std::string& open, int times) { return "<a>" + repeated (open, times) + repeated ("</b>", times) + "</a>"; };
+    const auto nest = [] (const char* open, int times) { return "<a>" + repeated (open, times) + repeated ("</b>", times) + "</a>"; };
 
     const std::vector<Case> cases {
         { "quotes, spaces, a comment, CDATA and references", "<?xml version=\"1.0\"?>\n<a x='1' y = \"2\"><b/><!-- <c><c><c> -->"
