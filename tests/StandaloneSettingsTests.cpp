@@ -87,3 +87,56 @@ TEST (StandaloneSettings, TheFileFollowsTheConfigFolderAndTakesOverTheEarlierOne
     EXPECT_FALSE (file.exists());
     EXPECT_TRUE (home.deleteRecursively());
 }
+
+TEST (StandaloneSettings, AFileJucesParserCannotBeGivenIsMovedAsideWholeAndAPlainOneStays)
+{
+    const juce::TemporaryFile folder ("velorn-standalone-settings");
+    const auto config = folder.getFile();
+    ASSERT_TRUE (config.createDirectory().wasOk());
+    const ScopedVariable configVariable ("XDG_CONFIG_HOME");
+    configVariable.set (config.getFullPathName());
+    const auto options = standaloneSettings::options ("Velorn");
+    const auto file = options.getDefaultFile();
+
+    // None there: nothing to do.
+    EXPECT_EQ (standaloneSettings::setAsideIfUnreadable (options), juce::File());
+
+    // What JUCE writes, and what a user's editor may leave of it, stays.
+    const auto plain = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- kept -->\n"
+                                     "<PROPERTIES><VALUE name=\"shouldMuteInput\" val=\"0\"/></PROPERTIES>\n");
+    ASSERT_TRUE (file.replaceWithText (plain, false, false, "\n"));
+    EXPECT_EQ (standaloneSettings::setAsideIfUnreadable (options), juce::File());
+    EXPECT_EQ (file.loadFileAsString(), plain);
+
+    // The first two crashed the application at every start; the last is no text.
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } unreadable[] = {
+        { "nested 40 000 deep", ("<PROPERTIES>" + juce::String::repeatedString ("<a>", 40000) + "</PROPERTIES>").toStdString() },
+        { "a document type whose entity names itself", "<!DOCTYPE r [<!ENTITY a \"&xa;\">]><PROPERTIES v=\"&a;\"/>" },
+        { "a NUL byte", std::string ("<PROPERTIES>") + '\0' + "</PROPERTIES>" },
+    };
+    juce::Array<juce::File> setAside;
+
+    for (const auto& damaged : unreadable)
+    {
+        ASSERT_TRUE (file.replaceWithData (damaged.bytes.data(), damaged.bytes.size()));
+        const auto aside = standaloneSettings::setAsideIfUnreadable (options);
+
+        // Moved beside it, every byte kept, under a name no earlier one has.
+        EXPECT_FALSE (file.exists()) << damaged.what;
+        EXPECT_EQ (aside.getParentDirectory(), config) << damaged.what;
+        EXPECT_TRUE (aside.getFileName().startsWith ("Velorn.settings")) << damaged.what;
+        EXPECT_TRUE (aside.getFileName().endsWith (".unreadable")) << damaged.what;
+        EXPECT_FALSE (setAside.contains (aside)) << damaged.what;
+        setAside.add (aside);
+
+        juce::MemoryBlock kept;
+        EXPECT_TRUE (aside.loadFileAsData (kept)) << damaged.what;
+        EXPECT_EQ (std::string (static_cast<const char*> (kept.getData()), kept.getSize()), damaged.bytes) << damaged.what;
+    }
+
+    EXPECT_TRUE (config.deleteRecursively());
+}

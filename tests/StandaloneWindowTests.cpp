@@ -121,13 +121,18 @@ namespace
         juce::ignoreUnused (atoms);
     }
 
+    /** The application's own settings: input not muted (the file is no microphone). */
+    const std::string unmutedInput = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                     "<PROPERTIES><VALUE name=\"shouldMuteInput\" val=\"0\"/></PROPERTIES>\n";
+
     /** The Standalone application in a home folder of its own, its window
         left at a stored size, its input the square wave. With a configHome,
         $XDG_CONFIG_HOME names that folder in the home folder. */
     class StandaloneApplication
     {
     public:
-        StandaloneApplication (int storedWidth, int storedHeight, const juce::String& configHome = {})
+        StandaloneApplication (int storedWidth, int storedHeight, const juce::String& configHome = {},
+                               const std::string& applicationSettings = unmutedInput)
         {
             useVirtualDisplay();
             movePointerTo (0, 0);   // away from the window: no tooltip over the picture
@@ -144,13 +149,11 @@ namespace
             writeSquareWave (input);
             EXPECT_TRUE (home.getChildFile (".asoundrc").replaceWithText (alsaConfiguration (input)));
 
-            // The application's own settings: input not muted (the file is no microphone).
-            // In ~/.config: their place while $XDG_CONFIG_HOME is unset, and
-            // where earlier builds kept them whatever it said.
+            // The application's own settings in ~/.config: their place while
+            // $XDG_CONFIG_HOME is unset, and where earlier builds kept them
+            // whatever it said.
             EXPECT_TRUE (home.getChildFile (".config").createDirectory());
-            EXPECT_TRUE (home.getChildFile (".config/Velorn.settings")
-                             .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                               "<PROPERTIES><VALUE name=\"shouldMuteInput\" val=\"0\"/></PROPERTIES>\n"));
+            EXPECT_TRUE (home.getChildFile (".config/Velorn.settings").replaceWithData (applicationSettings.data(), applicationSettings.size()));
 
             juce::PropertiesFile stored (windowSettings::location(), windowSettings::options());
             stored.setValue (windowSettings::widthKey, storedWidth);
@@ -650,6 +653,28 @@ TEST (StandaloneWindow, TheApplicationKeepsItsSettingsInTheConfigFolderTakingOve
     EXPECT_EQ (earlier.getAllProperties().getAllKeys().joinIntoString (","), "shouldMuteInput");
 
     EXPECT_EQ (unsetenv ("XDG_CONFIG_HOME"), 0);
+}
+
+TEST (StandaloneWindow, ASettingsFileThatWouldTakeTheParserDownIsMovedAsideAndTheApplicationStarts)
+{
+    // Nested deeper than JUCE's parser can recurse: the application crashed
+    // at every start, before any window.
+    const auto nested = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"
+                        + juce::String::repeatedString ("<VALUE>", 40000).toStdString() + "</PROPERTIES>\n";
+    StandaloneApplication app (1600, 760, {}, nested);
+    ASSERT_TRUE (app.window.has_value()) << "no Velorn window appeared";
+    juce::Thread::sleep (1000);
+    ASSERT_TRUE (askWindowToClose ("Velorn"));
+    ASSERT_TRUE (app.process.waitForProcessToFinish (20000)) << "the application did not quit";
+    EXPECT_EQ (app.process.getExitCode(), 0u);
+
+    // The damaged file lies beside a new one, as it was.
+    const auto config = app.home.getChildFile (".config");
+    juce::MemoryBlock kept;
+    EXPECT_TRUE (config.getChildFile ("Velorn.settings.unreadable").loadFileAsData (kept));
+    EXPECT_EQ (kept.toString().toStdString(), nested);
+    juce::PropertiesFile written (config.getChildFile ("Velorn.settings"), juce::PropertiesFile::Options());
+    EXPECT_TRUE (written.containsKey ("filterState"));
 }
 
 namespace

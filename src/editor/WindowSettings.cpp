@@ -1,6 +1,6 @@
 #include "WindowSettings.h"
 
-#include "../core/PlainXml.h"
+#include "../core/PlainXmlFile.h"
 #include "../core/UserFolders.h"
 
 namespace velorn::windowSettings
@@ -26,29 +26,11 @@ juce::File location()
    #endif
 }
 
-namespace
-{
-    bool isReadableText (const juce::File& file)
-    {
-        juce::MemoryBlock bytes;
-
-        if (! file.loadFileAsData (bytes))
-            return false;
-
-        const auto* text = static_cast<const char*> (bytes.getData());
-        const auto size = (int) bytes.getSize();
-
-        // isValidString stops at a NUL byte; text has none.
-        return std::memchr (text, 0, bytes.getSize()) == nullptr && juce::CharPointer_UTF8::isValidString (text, size)
-                 && plainXml::examine ({ text, bytes.getSize() }) == plainXml::Shape::plain;
-    }
-}
-
 std::unique_ptr<juce::PropertiesFile> open()
 {
     const auto file = location();
 
-    if (file.existsAsFile() && ! isReadableText (file))
+    if (file.existsAsFile() && ! plainXml::isPlainTextFile (file))
         file.deleteFile();
 
     return std::make_unique<juce::PropertiesFile> (file, options());

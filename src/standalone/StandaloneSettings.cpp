@@ -1,6 +1,9 @@
 #include "StandaloneSettings.h"
 
+#include "../core/PlainXmlFile.h"
 #include "../core/UserFolders.h"
+
+#include <iostream>
 
 namespace velorn::standaloneSettings
 {
@@ -32,6 +35,23 @@ bool adoptEarlierFile (const juce::PropertiesFile::Options& o)
     juce::ignoreUnused (o);
     return false;
    #endif
+}
+
+juce::File setAsideIfUnreadable (const juce::PropertiesFile::Options& o)
+{
+    const auto file = o.getDefaultFile();
+
+    if (! file.existsAsFile() || plainXml::isPlainTextFile (file))
+        return {};
+
+    const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling();
+
+    if (! file.moveFileTo (aside))
+        return {};
+
+    std::cerr << "Velorn could not read its settings file " << file.getFullPathName() << " and moved it to "
+              << aside.getFullPathName() << "; the audio devices and the strip start at their defaults." << std::endl;
+    return aside;
 }
 
 } // namespace velorn::standaloneSettings

@@ -20,4 +20,11 @@ juce::PropertiesFile::Options options (const juce::String& applicationName);
     True when it copied. */
 bool adoptEarlierFile (const juce::PropertiesFile::Options& options);
 
+/** JUCE reads the file before the application can look at it, and text
+    nested deep enough, or a document type, takes its parser down at every
+    start. A file that is not plain UTF-8 XML is moved aside, beside it under
+    a name of its own ending in ".unreadable", and the application starts on
+    its defaults. The file set aside, or none. */
+juce::File setAsideIfUnreadable (const juce::PropertiesFile::Options& options);
+
 } // namespace velorn::standaloneSettings

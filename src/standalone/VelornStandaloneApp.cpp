@@ -43,6 +43,7 @@ public:
     {
         const auto options = standaloneSettings::options (getApplicationName());
         standaloneSettings::adoptEarlierFile (options);
+        standaloneSettings::setAsideIfUnreadable (options);
         properties.setStorageParameters (options);
     }
 
