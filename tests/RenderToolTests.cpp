@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 
 namespace
 {
@@ -79,6 +82,28 @@ namespace
         juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
         reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
         return audio;
+    }
+
+    /** A 16-bit PCM WAV file's bytes, its header saying what it is told
+        (channels as the header's 16 bits hold them) over the data given. */
+    juce::MemoryBlock wavBytes (int channels, int bits, const juce::MemoryBlock& data)
+    {
+        juce::MemoryOutputStream out;
+        const auto blockAlign = channels * bits / 8;
+        out.write ("RIFF", 4);
+        out.writeInt (36 + (int) data.getSize());
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1);   // integer samples
+        out.writeShort ((short) channels);
+        out.writeInt (48000);
+        out.writeInt (48000 * blockAlign);
+        out.writeShort ((short) blockAlign);
+        out.writeShort ((short) bits);
+        out.write ("data", 4);
+        out.writeInt ((int) data.getSize());
+        out << data;
+        return out.getMemoryBlock();
     }
 
     /** The built VST3 and LV2, given the same input and settings, render
@@ -233,11 +258,20 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
         out.writeText (text, false, false, nullptr);
     }
     ASSERT_TRUE (dir.folder.createSymbolicLink (dir.folder.getChildFile ("link"), true));   // the folder again, by another road
+    // A header announcing 40 000 channels, which JUCE reads as a negative
+    // count (the tool crashed on it); and a sample size no WAV file has.
+    const juce::MemoryBlock someSamples (8000, true);
+    for (const auto& [name, bytes] : { std::pair { "channels.wav", wavBytes (40000, 16, someSamples) }, std::pair { "bits.wav", wavBytes (2, 7, someSamples) } })
+    {
+        ASSERT_TRUE (juce::File (dir.path (name)).replaceWithData (bytes.getData(), bytes.getSize()));
+    }
 
     struct Case { juce::StringArray args; int exitCode; const char* message; const char* output; };
     const Case cases[] = {
         { { dir.path ("missing.wav"), dir.path ("o1.wav") }, 1, "input file not found", "o1.wav" },
         { { dir.path ("junk.wav"), dir.path ("o2.wav") }, 1, "not a WAV or AIFF file", "o2.wav" },
+        { { dir.path ("channels.wav"), dir.path ("o19.wav") }, 1, "unsupported channel count (40000; at most 64)", "o19.wav" },
+        { { dir.path ("in.wav"), dir.path ("o20.wav"), "--key", dir.path ("bits.wav") }, 1, "unsupported sample size (7 bits)", "o20.wav" },
         { { dir.path ("in.wav"), dir.path ("o3.wav"), "--set", "loudness=3" }, 1, "unknown parameter 'loudness'", "o3.wav" },
         { { dir.path ("in.wav"), dir.path ("o4.wav"), "--set", "gateOn=yes" }, 1, "is not a number", "o4.wav" },
         { { dir.path ("in.wav"), dir.path ("o5.wav"), "--state", dir.path ("junk.state") }, 1, "not a Velorn state chunk", "o5.wav" },
@@ -274,7 +308,74 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
 
     EXPECT_EQ (juce::File (dir.path ("in.wav")).loadFileAsString(), inputBefore);
     EXPECT_EQ (juce::File (dir.path ("junk.state")).loadFileAsString(), stateBefore);
-    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 4);   // no temporary files left behind
+    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 6);   // no temporary files left behind
+}
+
+TEST (RenderTool, AFileCutShortIsReadToItsEndAndSaysSo)
+{
+    // A recording that stopped before its header was written again: the
+    // header announces more samples than the file holds.
+    RenderFolder dir;
+    constexpr int frames = 1000, bytesPerFrame = 6;   // stereo, 24 bits
+    writeWav (dir.path ("whole.wav"), velorn::test::noiseBuffer (2, frames, 0.5f, 31));
+    {
+        juce::AiffAudioFormat aiff;
+        std::unique_ptr<juce::AudioFormatWriter> writer (aiff.createWriterFor (juce::File (dir.path ("whole.aiff")).createOutputStream().release(),
+                                                                               48000.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (readWav (dir.path ("whole.wav")), 0, frames);
+    }
+
+    const auto whole = runRender ({ dir.path ("whole.wav"), dir.path ("whole-out.wav") });
+    ASSERT_EQ (whole.exitCode, 0) << whole.output;
+    const auto wholeOutput = readWav (dir.path ("whole-out.wav"));
+    ASSERT_EQ (wholeOutput.getNumSamples(), frames);
+
+    juce::MemoryBlock wav, aiff;
+    ASSERT_TRUE (juce::File (dir.path ("whole.wav")).loadFileAsData (wav));
+    ASSERT_TRUE (juce::File (dir.path ("whole.aiff")).loadFileAsData (aiff));
+    constexpr int missing = 300;
+
+    // The same file with its data chunk's size as a streaming writer leaves it.
+    juce::MemoryBlock unfinished (wav);
+    const auto* bytes = static_cast<const char*> (wav.getData());
+    const std::string_view dataId ("data");
+    const auto dataChunk = std::search (bytes, bytes + wav.getSize(), dataId.begin(), dataId.end()) - bytes;
+    ASSERT_LT (dataChunk, (std::ptrdiff_t) wav.getSize());
+    unfinished.copyFrom ("\xff\xff\xff\xff", (int) dataChunk + 4, 4);
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        int held;
+        juce::int64 announced;
+    } cases[] = {
+        { "cut.wav", juce::MemoryBlock (wav.getData(), wav.getSize() - missing * bytesPerFrame), frames - missing, frames },
+        { "cut.aiff", juce::MemoryBlock (aiff.getData(), aiff.getSize() - missing * bytesPerFrame), frames - missing, frames },
+        { "unfinished.wav", unfinished, frames, 0xffffffffLL / bytesPerFrame },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto input = dir.path (c.name);
+        ASSERT_TRUE (juce::File (input).replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        const auto result = runRender ({ input, dir.path ("out.wav") });
+        ASSERT_EQ (result.exitCode, 0) << c.name << ": " << result.output;
+        EXPECT_TRUE (result.output.contains ("the input file ends " + juce::String (c.announced - c.held) + " samples before its header says; its "
+                                             + juce::String (c.held) + " samples are read")) << result.output;
+
+        // What it holds, rendered as the whole file renders it.
+        const auto output = readWav (dir.path ("out.wav"));
+        ASSERT_EQ (output.getNumSamples(), c.held) << c.name;
+        juce::AudioBuffer<float> start (2, c.held);
+        start.copyFrom (0, 0, wholeOutput, 0, 0, c.held);
+        start.copyFrom (1, 0, wholeOutput, 1, 0, c.held);
+        EXPECT_TRUE (velorn::test::buffersIdentical (output, start)) << c.name;
+    }
+
+    // A whole file says nothing of the kind.
+    EXPECT_FALSE (whole.output.contains ("header says")) << whole.output;
 }
 
 TEST (RenderTool, ATwentyFourBitOutputSaysHowManySamplesItClipped)

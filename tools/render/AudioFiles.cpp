@@ -2,8 +2,74 @@
 
 #include "RenderError.h"
 
+#include <optional>
+#include <string>
+
 namespace velorn::render
 {
+
+namespace
+{
+    constexpr int maximumChannels = 64;
+
+    juce::uint32 readChunkSize (juce::InputStream& in, bool bigEndian)
+    {
+        return (juce::uint32) (bigEndian ? in.readIntBigEndian() : in.readInt());
+    }
+
+    /** Where the samples of a WAV (RIFF or RF64) or an AIFF file start, from
+        its chunks; nothing when the layout is not one of those. */
+    std::optional<juce::int64> sampleDataStart (const juce::File& file)
+    {
+        const auto in = file.createInputStream();
+
+        if (in == nullptr)
+            return {};
+
+        const auto form = in->readIntBigEndian();
+        const auto isRiff = form == (int) juce::ByteOrder::bigEndianInt ("RIFF") || form == (int) juce::ByteOrder::bigEndianInt ("RF64");
+        const auto isAiff = form == (int) juce::ByteOrder::bigEndianInt ("FORM");
+
+        if (! isRiff && ! isAiff)
+            return {};
+
+        in->skipNextBytes (8);   // the form's size, and WAVE, AIFF or AIFC
+
+        constexpr juce::int64 chunkHeaderBytes = 8;
+
+        while (in->getPosition() + chunkHeaderBytes <= in->getTotalLength())
+        {
+            const auto id = in->readIntBigEndian();
+            const auto size = readChunkSize (*in, isAiff);
+            const auto start = in->getPosition();
+
+            if (isRiff && id == (int) juce::ByteOrder::bigEndianInt ("data"))
+                return start;
+
+            if (isAiff && id == (int) juce::ByteOrder::bigEndianInt ("SSND"))
+                return start + 8 + (juce::int64) (juce::uint32) in->readIntBigEndian();   // after its offset and block size, plus the offset
+
+            // Chunks are padded to an even length.
+            if (! in->setPosition (start + (juce::int64) size + (juce::int64) (size & 1)))
+                return {};
+        }
+
+        return {};
+    }
+
+    /** How many frames the file holds from where its samples start. */
+    juce::int64 framesHeld (const juce::File& file, juce::int64 bytesPerFrame)
+    {
+        const auto start = sampleDataStart (file).value_or (0);
+        return juce::jmax ((juce::int64) 0, file.getSize() - start) / bytesPerFrame;
+    }
+
+    bool isReadableSampleSize (const juce::AudioFormatReader& reader) noexcept
+    {
+        const auto bits = reader.bitsPerSample;
+        return reader.usesFloatingPointData ? (bits == 32 || bits == 64) : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    }
+}
 
 AudioData readAudioFile (const juce::File& file, const char* role)
 {
@@ -36,18 +102,34 @@ AudioData readAudioFile (const juce::File& file, const char* role)
     if (reader == nullptr)
         throw RenderError ("not a WAV or AIFF file it can read: " + file.getFullPathName().toStdString());
 
+    const auto path = file.getFullPathName().toStdString();
+
+    // JUCE reads the header's channel count as a signed 16-bit number: a
+    // count above 32767 arrives as a huge one.
+    if (reader->numChannels < 1 || reader->numChannels > (unsigned int) maximumChannels)
+        throw RenderError ("unsupported channel count (" + std::to_string (reader->numChannels & 0xffffu) + "; at most "
+                           + std::to_string (maximumChannels) + ") in " + path);
+
+    if (! isReadableSampleSize (*reader))
+        throw RenderError ("unsupported sample size (" + std::to_string (reader->bitsPerSample) + " bits) in " + path);
+
     constexpr juce::int64 maximumSamples = 1 << 30;
 
-    if (reader->numChannels < 1 || reader->lengthInSamples > maximumSamples || reader->sampleRate < 1000.0
-        || reader->sampleRate > 1.0e6)
-        throw RenderError ("unsupported channel count, length or sample rate in " + file.getFullPathName().toStdString());
+    if (reader->lengthInSamples > maximumSamples || reader->sampleRate < 1000.0 || reader->sampleRate > 1.0e6)
+        throw RenderError ("unsupported length or sample rate in " + path);
+
+    // A header written before the recording ended (or never finished)
+    // announces more than the file holds: only what it holds is read.
+    const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
+    const auto length = juce::jmin (reader->lengthInSamples, framesHeld (file, bytesPerFrame));
 
     AudioData audio;
     audio.sampleRate = reader->sampleRate;
-    audio.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    audio.samplesMissing = reader->lengthInSamples - length;
+    audio.samples.setSize ((int) reader->numChannels, (int) length);
 
-    if (! reader->read (&audio.samples, 0, (int) reader->lengthInSamples, 0, true, true))
-        throw RenderError ("cannot read the samples of " + file.getFullPathName().toStdString());
+    if (! reader->read (&audio.samples, 0, (int) length, 0, true, true))
+        throw RenderError ("cannot read the samples of " + path);
 
     return audio;
 }

@@ -9,10 +9,13 @@ struct AudioData
 {
     juce::AudioBuffer<float> samples;
     double sampleRate = 48000.0;
+    /** How many samples per channel the file's header announced beyond its
+        end (a recording cut short): the samples read are the ones it holds. */
+    juce::int64 samplesMissing = 0;
 };
 
-/** Reads a WAV or AIFF file (integer or float samples); role names the file
-    in errors ("input", "key"). Throws RenderError. */
+/** Reads a WAV or AIFF file (integer or float samples, at most 64 channels);
+    role names the file in errors ("input", "key"). Throws RenderError. */
 AudioData readAudioFile (const juce::File& file, const char* role = "input");
 
 /** Writes a WAV file, 32-bit float or 24-bit integer, through a temporary file
