@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -261,7 +262,33 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
     // A header announcing 40 000 channels, which JUCE reads as a negative
     // count (the tool crashed on it); and a sample size no WAV file has.
     const juce::MemoryBlock someSamples (8000, true);
-    for (const auto& [name, bytes] : { std::pair { "channels.wav", wavBytes (40000, 16, someSamples) }, std::pair { "bits.wav", wavBytes (2, 7, someSamples) } })
+    // And a sampler chunk claiming a gigabyte and 2^31 - 1 loops, in a file of
+    // 108 bytes: JUCE's reader allocated the gigabyte and walked it for minutes.
+    juce::MemoryOutputStream sampler;
+    sampler << wavBytes (2, 16, {});
+    sampler.write ("smpl", 4);
+    sampler.writeInt (1 << 30);
+    sampler.writeRepeatedByte (0, 28);
+    sampler.writeInt (std::numeric_limits<int>::max());   // the number of loops
+    sampler.writeRepeatedByte (0, 24);
+
+    // An AIFF whose frame count has its top bit set: JUCE reads it as a
+    // negative number of samples (the tool died of a failed allocation).
+    juce::MemoryOutputStream aiff;
+    aiff.write ("FORM", 4);
+    aiff.writeIntBigEndian (46);
+    aiff.write ("AIFFCOMM", 8);
+    aiff.writeIntBigEndian (18);
+    aiff.writeShortBigEndian (2);
+    aiff.writeIntBigEndian ((int) 0xd600000au);   // frames
+    aiff.writeShortBigEndian (16);
+    aiff.write ("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10);   // 48 kHz as an 80-bit float
+    aiff.write ("SSND", 4);
+    aiff.writeIntBigEndian (8);
+    aiff.writeRepeatedByte (0, 8);
+
+    for (const auto& [name, bytes] : { std::pair { "channels.wav", wavBytes (40000, 16, someSamples) }, std::pair { "bits.wav", wavBytes (2, 7, someSamples) },
+                                       std::pair { "sampler.wav", sampler.getMemoryBlock() }, std::pair { "negative.aiff", aiff.getMemoryBlock() } })
     {
         ASSERT_TRUE (juce::File (dir.path (name)).replaceWithData (bytes.getData(), bytes.getSize()));
     }
@@ -272,6 +299,8 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
         { { dir.path ("junk.wav"), dir.path ("o2.wav") }, 1, "not a WAV or AIFF file", "o2.wav" },
         { { dir.path ("channels.wav"), dir.path ("o19.wav") }, 1, "unsupported channel count (40000; at most 64)", "o19.wav" },
         { { dir.path ("in.wav"), dir.path ("o20.wav"), "--key", dir.path ("bits.wav") }, 1, "unsupported sample size (7 bits)", "o20.wav" },
+        { { dir.path ("sampler.wav"), dir.path ("o21.wav") }, 1, "damaged input file: its 'smpl' chunk runs past the end of the file", "o21.wav" },
+        { { dir.path ("negative.aiff"), dir.path ("o22.wav") }, 1, "unsupported length or sample rate", "o22.wav" },
         { { dir.path ("in.wav"), dir.path ("o3.wav"), "--set", "loudness=3" }, 1, "unknown parameter 'loudness'", "o3.wav" },
         { { dir.path ("in.wav"), dir.path ("o4.wav"), "--set", "gateOn=yes" }, 1, "is not a number", "o4.wav" },
         { { dir.path ("in.wav"), dir.path ("o5.wav"), "--state", dir.path ("junk.state") }, 1, "not a Velorn state chunk", "o5.wav" },
@@ -308,7 +337,7 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
 
     EXPECT_EQ (juce::File (dir.path ("in.wav")).loadFileAsString(), inputBefore);
     EXPECT_EQ (juce::File (dir.path ("junk.state")).loadFileAsString(), stateBefore);
-    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 6);   // no temporary files left behind
+    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 8);   // no temporary files left behind
 }
 
 TEST (RenderTool, AFileCutShortIsReadToItsEndAndSaysSo)

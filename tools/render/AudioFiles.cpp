@@ -1,8 +1,8 @@
 #include "AudioFiles.h"
 
+#include "AudioChunks.h"
 #include "RenderError.h"
 
-#include <optional>
 #include <string>
 
 namespace velorn::render
@@ -12,56 +12,10 @@ namespace
 {
     constexpr int maximumChannels = 64;
 
-    juce::uint32 readChunkSize (juce::InputStream& in, bool bigEndian)
-    {
-        return (juce::uint32) (bigEndian ? in.readIntBigEndian() : in.readInt());
-    }
-
-    /** Where the samples of a WAV (RIFF or RF64) or an AIFF file start, from
-        its chunks; nothing when the layout is not one of those. */
-    std::optional<juce::int64> sampleDataStart (const juce::File& file)
-    {
-        const auto in = file.createInputStream();
-
-        if (in == nullptr)
-            return {};
-
-        const auto form = in->readIntBigEndian();
-        const auto isRiff = form == (int) juce::ByteOrder::bigEndianInt ("RIFF") || form == (int) juce::ByteOrder::bigEndianInt ("RF64");
-        const auto isAiff = form == (int) juce::ByteOrder::bigEndianInt ("FORM");
-
-        if (! isRiff && ! isAiff)
-            return {};
-
-        in->skipNextBytes (8);   // the form's size, and WAVE, AIFF or AIFC
-
-        constexpr juce::int64 chunkHeaderBytes = 8;
-
-        while (in->getPosition() + chunkHeaderBytes <= in->getTotalLength())
-        {
-            const auto id = in->readIntBigEndian();
-            const auto size = readChunkSize (*in, isAiff);
-            const auto start = in->getPosition();
-
-            if (isRiff && id == (int) juce::ByteOrder::bigEndianInt ("data"))
-                return start;
-
-            if (isAiff && id == (int) juce::ByteOrder::bigEndianInt ("SSND"))
-                return start + 8 + (juce::int64) (juce::uint32) in->readIntBigEndian();   // after its offset and block size, plus the offset
-
-            // Chunks are padded to an even length.
-            if (! in->setPosition (start + (juce::int64) size + (juce::int64) (size & 1)))
-                return {};
-        }
-
-        return {};
-    }
-
     /** How many frames the file holds from where its samples start. */
-    juce::int64 framesHeld (const juce::File& file, juce::int64 bytesPerFrame)
+    juce::int64 framesHeld (const juce::File& file, const ChunkLayout& layout, juce::int64 bytesPerFrame)
     {
-        const auto start = sampleDataStart (file).value_or (0);
-        return juce::jmax ((juce::int64) 0, file.getSize() - start) / bytesPerFrame;
+        return juce::jmax ((juce::int64) 0, file.getSize() - layout.sampleDataStart.value_or (0)) / bytesPerFrame;
     }
 
     bool isReadableSampleSize (const juce::AudioFormatReader& reader) noexcept
@@ -73,8 +27,10 @@ namespace
 
 AudioData readAudioFile (const juce::File& file, const char* role)
 {
+    const auto path = file.getFullPathName().toStdString();
+
     if (! file.existsAsFile())
-        throw RenderError (std::string (role) + " file not found: " + file.getFullPathName().toStdString());
+        throw RenderError (std::string (role) + " file not found: " + path);
 
     juce::AudioFormatManager formats;
     formats.registerFormat (new juce::WavAudioFormat(), true);
@@ -83,7 +39,13 @@ AudioData readAudioFile (const juce::File& file, const char* role)
     auto stream = file.createInputStream();
 
     if (stream == nullptr)
-        throw RenderError ("cannot read " + std::string (role) + " file: " + file.getFullPathName().toStdString());
+        throw RenderError ("cannot read " + std::string (role) + " file: " + path);
+
+    const auto layout = readChunkLayout (*stream);
+
+    if (layout.chunkPastTheEnd.has_value())
+        throw RenderError ("damaged " + std::string (role) + " file: its '" + *layout.chunkPastTheEnd
+                           + "' chunk runs past the end of the file: " + path);
 
     std::unique_ptr<juce::AudioFormatReader> reader;
 
@@ -100,9 +62,7 @@ AudioData readAudioFile (const juce::File& file, const char* role)
     }
 
     if (reader == nullptr)
-        throw RenderError ("not a WAV or AIFF file it can read: " + file.getFullPathName().toStdString());
-
-    const auto path = file.getFullPathName().toStdString();
+        throw RenderError ("not a WAV or AIFF file it can read: " + path);
 
     // JUCE reads the header's channel count as a signed 16-bit number: a
     // count above 32767 arrives as a huge one.
@@ -115,13 +75,14 @@ AudioData readAudioFile (const juce::File& file, const char* role)
 
     constexpr juce::int64 maximumSamples = 1 << 30;
 
-    if (reader->lengthInSamples > maximumSamples || reader->sampleRate < 1000.0 || reader->sampleRate > 1.0e6)
+    // An AIFF's frame count, too, is read as a signed number.
+    if (reader->lengthInSamples < 0 || reader->lengthInSamples > maximumSamples || reader->sampleRate < 1000.0 || reader->sampleRate > 1.0e6)
         throw RenderError ("unsupported length or sample rate in " + path);
 
     // A header written before the recording ended (or never finished)
     // announces more than the file holds: only what it holds is read.
     const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
-    const auto length = juce::jmin (reader->lengthInSamples, framesHeld (file, bytesPerFrame));
+    const auto length = juce::jmin (reader->lengthInSamples, framesHeld (file, layout, bytesPerFrame));
 
     AudioData audio;
     audio.sampleRate = reader->sampleRate;

@@ -1,0 +1,70 @@
+#include "AudioChunks.h"
+
+namespace velorn::render
+{
+
+namespace
+{
+    bool isId (int id, const char* name) noexcept
+    {
+        return id == (int) juce::ByteOrder::bigEndianInt (name);
+    }
+
+    /** A chunk's four-character name, with anything unprintable as '?'. */
+    std::string nameOf (int id)
+    {
+        std::string name;
+
+        for (const auto shift : { 24, 16, 8, 0 })
+        {
+            const auto c = (char) ((juce::uint32) id >> shift);
+            name += (c >= 0x20 && c < 0x7f) ? c : '?';
+        }
+
+        return name;
+    }
+}
+
+ChunkLayout readChunkLayout (juce::InputStream& in)
+{
+    ChunkLayout layout;
+    in.setPosition (0);
+    const auto form = in.readIntBigEndian();
+    const auto isRiff = isId (form, "RIFF") || isId (form, "RF64");
+    const auto isAiff = isId (form, "FORM");
+
+    if (! isRiff && ! isAiff)
+        return layout;
+
+    in.skipNextBytes (8);   // the form's size, and WAVE, AIFF or AIFC
+
+    constexpr juce::int64 chunkHeaderBytes = 8;
+    constexpr juce::int64 ssndHeaderBytes = 8;   // an AIFF's SSND chunk: offset and block size
+    const auto end = in.getTotalLength();
+
+    while (in.getPosition() + chunkHeaderBytes <= end)
+    {
+        const auto id = in.readIntBigEndian();
+        const auto size = (juce::int64) (juce::uint32) (isAiff ? in.readIntBigEndian() : in.readInt());
+        const auto start = in.getPosition();
+        const auto isSamples = isRiff ? isId (id, "data") : isId (id, "SSND");
+
+        if (isSamples)
+            layout.sampleDataStart = isRiff ? start : start + ssndHeaderBytes + (juce::int64) (juce::uint32) in.readIntBigEndian();
+
+        if (start + size > end)
+        {
+            if (! isSamples)
+                layout.chunkPastTheEnd = nameOf (id);
+
+            break;
+        }
+
+        // Chunks are padded to an even length.
+        in.setPosition (start + size + (size & 1));
+    }
+
+    return layout;
+}
+
+} // namespace velorn::render
