@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer (the
 # plug-in binaries, the render tool and the host checks included), a bounded
-# fuzz run of the saved-state and preset readers, and the concurrency tests under
+# fuzz run of the saved-state, preset and audio file readers, and the concurrency tests under
 # ThreadSanitizer. Soak and stress runs are shortened here: the sanitizers
 # slow everything down about tenfold. The real-time safety test replaces the
 # allocator, so it runs in the normal build only.
@@ -42,7 +42,7 @@ with_display build/asan/tests/velorn_host_tests --gtest_brief=1
 with_display build/asan/tests/velorn_hosting_tests --gtest_brief=1
 build/asan/tests/velorn_render_tests --gtest_brief=1
 
-echo "== fuzzing the saved-state and preset readers"
+echo "== fuzzing the saved-state, preset and audio file readers"
 scripts/run-fuzz.sh
 
 echo "== ThreadSanitizer"

@@ -4,7 +4,7 @@
 # built VST3 and LV2 (editors under a virtual display), the render tool's
 # checks and Velorn in a headless Ardour session; then the unit tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz run of the
-# saved-state and preset readers, and the concurrency tests under ThreadSanitizer.
+# saved-state, preset and audio file readers, and the concurrency tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/quietly.sh
