@@ -195,6 +195,47 @@ TEST (RenderTool, SetAndStateGiveTheSameRender)
     EXPECT_FLOAT_EQ (velorn::test::getParameter (restored, "lowPass"), 9000.0f);
 }
 
+TEST (RenderTool, ASettingBeyondItsRangeSetsItsNearerEndAndSaysSo)
+{
+    RenderFolder dir;
+    writeWav (dir.path ("in.wav"), velorn::test::noiseBuffer (2, 2000, 0.5f, 13));
+
+    const struct
+    {
+        const char* setting;
+        const char* id;
+        float used;
+        const char* notice;
+    } cases[] = {
+        { "outputGain=1e40", "outputGain", 24.0f, "outputGain=1e40 is beyond its range, -24 to 24; 24 is used" },
+        { "moduleOrder=-5", "moduleOrder", 0.0f, "moduleOrder=-5 is beyond its range, 0 to 23; 0 is used" },
+        { "inputGain=-24", "inputGain", -24.0f, nullptr },   // its end, which is in range
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = runRender ({ dir.path ("in.wav"), dir.path ("out.wav"), "--set", c.setting, "--save-state", dir.path ("state.bin") });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_EQ (result.output.contains ("beyond its range"), c.notice != nullptr) << result.output;
+
+        if (c.notice != nullptr)
+        {
+            EXPECT_TRUE (result.output.contains (c.notice)) << result.output;
+        }
+
+        VelornAudioProcessor restored;
+        juce::MemoryBlock chunk;
+        ASSERT_TRUE (juce::File (dir.path ("state.bin")).loadFileAsData (chunk));
+        restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_FLOAT_EQ (velorn::test::getParameter (restored, c.id), c.used) << c.setting;
+    }
+
+    // A hosted Velorn says the same, from its own ranges.
+    const auto hosted = runRender ({ dir.path ("in.wav"), dir.path ("out.wav"), "--plugin", VELORN_VST3_BUNDLE, "--set", "outputGain=40" });
+    ASSERT_EQ (hosted.exitCode, 0) << hosted.output;
+    EXPECT_TRUE (hosted.output.contains ("outputGain=40 is beyond its range, -24 to 24; 24 is used")) << hosted.output;
+}
+
 TEST (RenderTool, SummaryAndMetersAgreeWithThePublishedValues)
 {
     RenderFolder dir;
@@ -310,6 +351,7 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
         { { dir.path ("in.wav"), dir.path ("nowhere/o8.wav") }, 1, "output folder does not exist", "o8.wav" },
         { { dir.path ("in.wav") }, 2, "expected an input and an output file", "o9.wav" },
         { { dir.path ("in.wav"), dir.path ("o10.wav"), "--block", "0" }, 2, "--block must be", "o10.wav" },
+        { { dir.path ("in.wav"), dir.path ("o23.wav"), "--block", "100000000000" }, 2, "--block must be from 1 to 65536", "o23.wav" },
         // No file the run writes may replace a file it reads or another it writes.
         { { dir.path ("in.wav"), dir.path ("o11.wav"), "--save-state", dir.path ("in.wav") }, 1, "the saved state would overwrite the input: ", "o11.wav" },
         { { dir.path ("in.wav"), dir.path ("o12.wav"), "--meters", dir.path ("link/in.wav") }, 1, "the meters would overwrite the input: ", "o12.wav" },

@@ -115,7 +115,8 @@ namespace
             host.loadPreset (options.preset);
 
         for (const auto& [id, value] : options.settings)
-            host.setParameter (id, value);
+            if (const auto notice = host.setParameter (id, value); notice.isNotEmpty())
+                std::cerr << "velorn-render: " << notice << "\n";
 
         // What the run's settings were, kept now and written with the other
         // files once the render has succeeded: a failed run leaves no file.

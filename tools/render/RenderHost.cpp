@@ -146,7 +146,7 @@ juce::AudioProcessorParameter* RenderHost::findParameter (const juce::String& id
     return byName;
 }
 
-void RenderHost::setParameter (const juce::String& idOrName, const juce::String& valueText)
+juce::String RenderHost::setParameter (const juce::String& idOrName, const juce::String& valueText)
 {
     auto* parameter = findParameter (idOrName);
 
@@ -185,6 +185,20 @@ void RenderHost::setParameter (const juce::String& idOrName, const juce::String&
         normalised = parameter->getValueForText (juce::String (plain));
 
     parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+
+    const auto* known = own != nullptr ? own : dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+    if (known == nullptr)
+        return {};
+
+    const auto& range = known->getNormalisableRange();
+
+    if (plain >= range.start && plain <= range.end)
+        return {};
+
+    const auto used = plain < range.start ? range.start : range.end;
+    return idOrName + "=" + valueText + " is beyond its range, " + juce::String (range.start) + " to " + juce::String (range.end)
+           + "; " + juce::String (used) + " is used";
 }
 
 void RenderHost::loadState (const juce::File& file)

@@ -22,8 +22,10 @@ public:
     VelornAudioProcessor* getBuiltIn() noexcept { return builtIn; }
 
     /** Sets a parameter by identifier (or, for other plug-ins, by name) from a
-        value in plain units. Throws RenderError. */
-    void setParameter (const juce::String& idOrName, const juce::String& valueText);
+        value in plain units; a value beyond the parameter's range sets its
+        nearer end. Returns what to tell the user of that, or nothing. Throws
+        RenderError. */
+    juce::String setParameter (const juce::String& idOrName, const juce::String& valueText);
 
     void loadState (const juce::File& file);
 

@@ -2,6 +2,8 @@
 
 #include "RenderError.h"
 
+#include <limits>
+
 namespace velorn::render
 {
 
@@ -40,12 +42,14 @@ namespace
         return juce::File::getCurrentWorkingDirectory().getChildFile (text);
     }
 
+    /** A whole number; one too long for an int is the largest, which every range check refuses. */
     int wholeNumber (const juce::String& option, const juce::String& text)
     {
-        if (! text.containsOnly ("0123456789") || text.isEmpty() || text.length() > 7)
+        if (! text.containsOnly ("0123456789") || text.isEmpty())
             throw UsageError (option.toStdString() + " needs a whole number, not '" + text.toStdString() + "'");
 
-        return text.getIntValue();
+        constexpr int digitsThatFit = 9;
+        return text.length() > digitsThatFit ? std::numeric_limits<int>::max() : text.getIntValue();
     }
 }
 
