@@ -385,7 +385,7 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
 TEST (RenderTool, AFileCutShortIsReadToItsEndAndSaysSo)
 {
     // A recording that stopped before its header was written again: the
-    // header announces more samples than the file holds.
+    // header announces more samples than the file holds, or none at all.
     RenderFolder dir;
     constexpr int frames = 1000, bytesPerFrame = 6;   // stereo, 24 bits
     writeWav (dir.path ("whole.wav"), velorn::test::noiseBuffer (2, frames, 0.5f, 31));
@@ -407,24 +407,36 @@ TEST (RenderTool, AFileCutShortIsReadToItsEndAndSaysSo)
     ASSERT_TRUE (juce::File (dir.path ("whole.aiff")).loadFileAsData (aiff));
     constexpr int missing = 300;
 
-    // The same file with its data chunk's size as a streaming writer leaves it.
-    juce::MemoryBlock unfinished (wav);
+    // The same file with its data chunk's size as writers leave it before
+    // they close the file: the largest size (a stream's), or none (JUCE's).
     const auto* bytes = static_cast<const char*> (wav.getData());
     const std::string_view dataId ("data");
-    const auto dataChunk = std::search (bytes, bytes + wav.getSize(), dataId.begin(), dataId.end()) - bytes;
-    ASSERT_LT (dataChunk, (std::ptrdiff_t) wav.getSize());
-    unfinished.copyFrom ("\xff\xff\xff\xff", (int) dataChunk + 4, 4);
+    const auto dataChunk = (int) (std::search (bytes, bytes + wav.getSize(), dataId.begin(), dataId.end()) - bytes);
+    ASSERT_LT (dataChunk, (int) wav.getSize());
+    juce::MemoryBlock streamed (wav), neverSized (wav);
+    streamed.copyFrom ("\xff\xff\xff\xff", dataChunk + 4, 4);
+    neverSized.copyFrom ("\0\0\0\0", dataChunk + 4, 4);
+    const auto riffSizeBeforeTheSamples = juce::ByteOrder::swapIfBigEndian ((juce::uint32) dataChunk);
+    neverSized.copyFrom (&riffSizeBeforeTheSamples, 4, 4);
+
+    const auto cutShort = [] (int held, juce::int64 announced)
+    {
+        return "the input file ends " + juce::String (announced - held) + " samples before its header says; its " + juce::String (held)
+               + " samples are read";
+    };
 
     const struct
     {
         const char* name;
         juce::MemoryBlock bytes;
         int held;
-        juce::int64 announced;
+        juce::String notice;
     } cases[] = {
-        { "cut.wav", juce::MemoryBlock (wav.getData(), wav.getSize() - missing * bytesPerFrame), frames - missing, frames },
-        { "cut.aiff", juce::MemoryBlock (aiff.getData(), aiff.getSize() - missing * bytesPerFrame), frames - missing, frames },
-        { "unfinished.wav", unfinished, frames, 0xffffffffLL / bytesPerFrame },
+        { "cut.wav", juce::MemoryBlock (wav.getData(), wav.getSize() - missing * bytesPerFrame), frames - missing, cutShort (frames - missing, frames) },
+        { "cut.aiff", juce::MemoryBlock (aiff.getData(), aiff.getSize() - missing * bytesPerFrame), frames - missing, cutShort (frames - missing, frames) },
+        { "streamed.wav", streamed, frames, cutShort (frames, 0xffffffffLL / bytesPerFrame) },
+        { "never-sized.wav", neverSized, frames,
+          "the input file's header was never finished (it says the file holds no samples); the 1000 samples it holds are read" },
     };
 
     for (const auto& c : cases)
@@ -433,8 +445,7 @@ TEST (RenderTool, AFileCutShortIsReadToItsEndAndSaysSo)
         ASSERT_TRUE (juce::File (input).replaceWithData (c.bytes.getData(), c.bytes.getSize()));
         const auto result = runRender ({ input, dir.path ("out.wav") });
         ASSERT_EQ (result.exitCode, 0) << c.name << ": " << result.output;
-        EXPECT_TRUE (result.output.contains ("the input file ends " + juce::String (c.announced - c.held) + " samples before its header says; its "
-                                             + juce::String (c.held) + " samples are read")) << result.output;
+        EXPECT_TRUE (result.output.contains (c.notice)) << result.output;
 
         // What it holds, rendered as the whole file renders it.
         const auto output = readWav (dir.path ("out.wav"));
@@ -445,8 +456,17 @@ TEST (RenderTool, AFileCutShortIsReadToItsEndAndSaysSo)
         EXPECT_TRUE (velorn::test::buffersIdentical (output, start)) << c.name;
     }
 
-    // A whole file says nothing of the kind.
-    EXPECT_FALSE (whole.output.contains ("header says")) << whole.output;
+    // A whole file says nothing of the kind, nor does one whose empty
+    // samples are followed by another chunk.
+    EXPECT_FALSE (whole.output.contains ("header")) << whole.output;
+    juce::MemoryOutputStream emptyThenList;
+    emptyThenList << wavBytes (2, 16, {});
+    emptyThenList.write ("LIST\x04\0\0\0INFO", 12);
+    ASSERT_TRUE (juce::File (dir.path ("empty.wav")).replaceWithData (emptyThenList.getData(), emptyThenList.getDataSize()));
+    const auto empty = runRender ({ dir.path ("empty.wav"), dir.path ("empty-out.wav") });
+    EXPECT_EQ (empty.exitCode, 0) << empty.output;
+    EXPECT_FALSE (empty.output.contains ("header")) << empty.output;
+    EXPECT_EQ (readWav (dir.path ("empty-out.wav")).getNumSamples(), 0);
 }
 
 TEST (RenderTool, ATwentyFourBitOutputSaysHowManySamplesItClipped)

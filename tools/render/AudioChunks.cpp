@@ -10,6 +10,11 @@ namespace
         return id == (int) juce::ByteOrder::bigEndianInt (name);
     }
 
+    bool isPrintable (char c) noexcept
+    {
+        return c >= 0x20 && c < 0x7f;
+    }
+
     /** A chunk's four-character name, with anything unprintable as '?'. */
     std::string nameOf (int id)
     {
@@ -18,10 +23,21 @@ namespace
         for (const auto shift : { 24, 16, 8, 0 })
         {
             const auto c = (char) ((juce::uint32) id >> shift);
-            name += (c >= 0x20 && c < 0x7f) ? c : '?';
+            name += isPrintable (c) ? c : '?';
         }
 
         return name;
+    }
+
+    /** Whether four bytes read as a chunk's name are one: every chunk is
+        named in printable characters; samples seldom are. */
+    bool isChunkName (int id) noexcept
+    {
+        for (const auto shift : { 24, 16, 8, 0 })
+            if (! isPrintable ((char) ((juce::uint32) id >> shift)))
+                return false;
+
+        return true;
     }
 }
 
@@ -41,6 +57,7 @@ ChunkLayout readChunkLayout (juce::InputStream& in)
     constexpr juce::int64 chunkHeaderBytes = 8;
     constexpr juce::int64 ssndHeaderBytes = 8;   // an AIFF's SSND chunk: offset and block size
     const auto end = in.getTotalLength();
+    auto afterEmptySamples = false;
 
     while (in.getPosition() + chunkHeaderBytes <= end)
     {
@@ -54,11 +71,15 @@ ChunkLayout readChunkLayout (juce::InputStream& in)
 
         if (start + size > end)
         {
-            if (! isSamples)
+            if (afterEmptySamples && ! isChunkName (id))
+                layout.samplesUnsized = true;
+            else if (! isSamples)
                 layout.chunkPastTheEnd = nameOf (id);
 
             break;
         }
+
+        afterEmptySamples = isRiff && isSamples && size == 0;
 
         // Chunks are padded to an even length.
         in.setPosition (start + size + (size & 1));

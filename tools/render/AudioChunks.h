@@ -21,6 +21,12 @@ struct ChunkLayout
         claims and walk it (a 145-byte file kept one busy for minutes). The
         samples' chunk may run past the end: a recording cut short. */
     std::optional<std::string> chunkPastTheEnd;
+
+    /** A WAV whose data chunk says it is empty while what follows it is no
+        chunk (its name would not be printable, and it would run past the
+        end): a writer that stopped before it wrote the size (JUCE's writer
+        fills it in only when it closes the file). */
+    bool samplesUnsized = false;
 };
 
 /** Walks the chunks from the start of the stream; a layout with nothing

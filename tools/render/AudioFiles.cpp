@@ -18,6 +18,21 @@ namespace
         return juce::jmax ((juce::int64) 0, file.getSize() - layout.sampleDataStart.value_or (0)) / bytesPerFrame;
     }
 
+    /** The file's bytes with its data chunk's size set to what follows the
+        chunk's header, for a WAV whose writer never wrote it. */
+    std::unique_ptr<juce::InputStream> withTheSamplesSized (const juce::File& file, juce::int64 sampleDataStart)
+    {
+        juce::MemoryBlock bytes;
+
+        if (! file.loadFileAsData (bytes))
+            throw RenderError ("cannot read " + file.getFullPathName().toStdString());
+
+        const auto held = juce::jmin ((juce::int64) bytes.getSize() - sampleDataStart, (juce::int64) 0xffffffff);
+        const auto sizeField = juce::ByteOrder::swapIfBigEndian ((juce::uint32) held);
+        bytes.copyFrom (&sizeField, (int) sampleDataStart - 4, sizeof (sizeField));
+        return std::make_unique<juce::MemoryInputStream> (std::move (bytes));
+    }
+
     bool isReadableSampleSize (const juce::AudioFormatReader& reader) noexcept
     {
         const auto bits = reader.bitsPerSample;
@@ -36,7 +51,7 @@ AudioData readAudioFile (const juce::File& file, const char* role)
     formats.registerFormat (new juce::WavAudioFormat(), true);
     formats.registerFormat (new juce::AiffAudioFormat(), false);
 
-    auto stream = file.createInputStream();
+    std::unique_ptr<juce::InputStream> stream = file.createInputStream();
 
     if (stream == nullptr)
         throw RenderError ("cannot read " + std::string (role) + " file: " + path);
@@ -46,6 +61,9 @@ AudioData readAudioFile (const juce::File& file, const char* role)
     if (layout.chunkPastTheEnd.has_value())
         throw RenderError ("damaged " + std::string (role) + " file: its '" + *layout.chunkPastTheEnd
                            + "' chunk runs past the end of the file: " + path);
+
+    if (layout.samplesUnsized)
+        stream = withTheSamplesSized (file, *layout.sampleDataStart);
 
     std::unique_ptr<juce::AudioFormatReader> reader;
 
@@ -86,8 +104,14 @@ AudioData readAudioFile (const juce::File& file, const char* role)
 
     AudioData audio;
     audio.sampleRate = reader->sampleRate;
-    audio.samplesMissing = reader->lengthInSamples - length;
     audio.samples.setSize ((int) reader->numChannels, (int) length);
+
+    if (layout.samplesUnsized)
+        audio.notice = "the " + std::string (role) + " file's header was never finished (it says the file holds no samples); the "
+                     + std::to_string (length) + " samples it holds are read";
+    else if (length < reader->lengthInSamples)
+        audio.notice = "the " + std::string (role) + " file ends " + std::to_string (reader->lengthInSamples - length)
+                     + " samples before its header says; its " + std::to_string (length) + " samples are read";
 
     if (! reader->read (&audio.samples, 0, (int) length, 0, true, true))
         throw RenderError ("cannot read the samples of " + path);

@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <string>
+
 namespace velorn::render
 {
 
@@ -9,9 +11,10 @@ struct AudioData
 {
     juce::AudioBuffer<float> samples;
     double sampleRate = 48000.0;
-    /** How many samples per channel the file's header announced beyond its
-        end (a recording cut short): the samples read are the ones it holds. */
-    juce::int64 samplesMissing = 0;
+    /** How the samples were read when the header does not tell how many
+        the file holds (a recording cut short, or one whose header was never
+        finished): a sentence for the user, or nothing. */
+    std::string notice;
 };
 
 /** Reads a WAV or AIFF file (integer or float samples, at most 64 channels);

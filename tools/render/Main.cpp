@@ -42,11 +42,10 @@ namespace
     }
 
     /** Refuses a file whose folder is missing before the run writes anything. */
-    void sayIfCutShort (const AudioData& audio, const char* role)
+    void sayHowItWasRead (const AudioData& audio)
     {
-        if (audio.samplesMissing > 0)
-            std::cerr << "velorn-render: the " << role << " file ends " << audio.samplesMissing
-                      << " samples before its header says; its " << audio.samples.getNumSamples() << " samples are read\n";
+        if (! audio.notice.empty())
+            std::cerr << "velorn-render: " << audio.notice << "\n";
     }
 
     void requireFolder (const juce::File& file, const char* what)
@@ -81,12 +80,12 @@ namespace
         const auto wantsSnapshot = options.snapshotFile != juce::File();
         auto audio = options.demo ? makeDemoSignal() : readAudioFile (options.input);
         std::optional<AudioData> key;
-        sayIfCutShort (audio, "input");
+        sayHowItWasRead (audio);
 
         if (options.keyFile != juce::File())
         {
             const auto keyFile = readAudioFile (options.keyFile, "key");
-            sayIfCutShort (keyFile, "key");
+            sayHowItWasRead (keyFile);
             const auto cut = (juce::int64) keyFile.samples.getNumSamples() - audio.samples.getNumSamples();
             juce::int64 padded = 0;
             key = fitKeyToInput (keyFile, audio, padded);
