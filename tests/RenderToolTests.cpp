@@ -98,7 +98,7 @@ namespace
         out.writeShort (1);   // integer samples
         out.writeShort ((short) channels);
         out.writeInt (48000);
-        out.writeInt (48000 * blockAlign);
+        out.writeInt ((int) (48000u * (juce::uint32) blockAlign));   // 32 bits, as the header holds it
         out.writeShort ((short) blockAlign);
         out.writeShort ((short) bits);
         out.write ("data", 4);
@@ -388,7 +388,9 @@ TEST (RenderTool, AFileCutShortIsReadToItsEndAndSaysSo)
     // header announces more samples than the file holds, or none at all.
     RenderFolder dir;
     constexpr int frames = 1000, bytesPerFrame = 6;   // stereo, 24 bits
-    writeWav (dir.path ("whole.wav"), velorn::test::noiseBuffer (2, frames, 0.5f, 31));
+    auto signal = velorn::test::noiseBuffer (2, frames, 0.5f, 31);
+    signal.clear (0, 100);   // as recordings often start: zeros, which could read as an empty chunk
+    writeWav (dir.path ("whole.wav"), signal);
     {
         juce::AiffAudioFormat aiff;
         std::unique_ptr<juce::AudioFormatWriter> writer (aiff.createWriterFor (juce::File (dir.path ("whole.aiff")).createOutputStream().release(),

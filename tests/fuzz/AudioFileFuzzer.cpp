@@ -11,14 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    // One file for the whole run, removed when the fuzzer exits.
+    // One file for the whole run, removed when the fuzzer exits (no bytes: no file).
     static const juce::TemporaryFile file (".wav");
 
-    if (size > 0 && ! file.getFile().replaceWithData (data, size))
+    if (! file.getFile().replaceWithData (data, size))
         std::abort();
-
-    if (size == 0)
-        file.getFile().deleteFile();
 
     try
     {

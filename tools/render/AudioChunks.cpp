@@ -62,6 +62,13 @@ ChunkLayout readChunkLayout (juce::InputStream& in)
     while (in.getPosition() + chunkHeaderBytes <= end)
     {
         const auto id = in.readIntBigEndian();
+
+        if (afterEmptySamples && ! isChunkName (id))
+        {
+            layout.samplesUnsized = true;
+            break;
+        }
+
         const auto size = (juce::int64) (juce::uint32) (isAiff ? in.readIntBigEndian() : in.readInt());
         const auto start = in.getPosition();
         const auto isSamples = isRiff ? isId (id, "data") : isId (id, "SSND");
@@ -71,9 +78,7 @@ ChunkLayout readChunkLayout (juce::InputStream& in)
 
         if (start + size > end)
         {
-            if (afterEmptySamples && ! isChunkName (id))
-                layout.samplesUnsized = true;
-            else if (! isSamples)
+            if (! isSamples)
                 layout.chunkPastTheEnd = nameOf (id);
 
             break;

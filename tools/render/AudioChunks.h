@@ -23,9 +23,9 @@ struct ChunkLayout
     std::optional<std::string> chunkPastTheEnd;
 
     /** A WAV whose data chunk says it is empty while what follows it is no
-        chunk (its name would not be printable, and it would run past the
-        end): a writer that stopped before it wrote the size (JUCE's writer
-        fills it in only when it closes the file). */
+        chunk (its first four bytes are no printable name): a writer that
+        stopped before it wrote the size (JUCE's writer fills it in only
+        when it closes the file). */
     bool samplesUnsized = false;
 };
 
