@@ -85,7 +85,7 @@ namespace
         return audio;
     }
 
-    /** A 16-bit PCM WAV file's bytes, its header saying what it is told
+    /** An integer PCM WAV file's bytes, its header saying what it is told
         (channels as the header's 16 bits hold them) over the data given. */
     juce::MemoryBlock wavBytes (int channels, int bits, const juce::MemoryBlock& data)
     {

@@ -1,5 +1,8 @@
 #include "AudioChunks.h"
 
+#include <algorithm>
+#include <array>
+
 namespace velorn::render
 {
 
@@ -15,16 +18,20 @@ namespace
         return c >= 0x20 && c < 0x7f;
     }
 
+    /** The four characters of a chunk's name, first to last. */
+    std::array<char, 4> charactersOf (int id) noexcept
+    {
+        const auto bits = (juce::uint32) id;
+        return { (char) (bits >> 24), (char) (bits >> 16), (char) (bits >> 8), (char) bits };
+    }
+
     /** A chunk's four-character name, with anything unprintable as '?'. */
     std::string nameOf (int id)
     {
         std::string name;
 
-        for (const auto shift : { 24, 16, 8, 0 })
-        {
-            const auto c = (char) ((juce::uint32) id >> shift);
+        for (const auto c : charactersOf (id))
             name += isPrintable (c) ? c : '?';
-        }
 
         return name;
     }
@@ -33,11 +40,8 @@ namespace
         named in printable characters; samples seldom are. */
     bool isChunkName (int id) noexcept
     {
-        for (const auto shift : { 24, 16, 8, 0 })
-            if (! isPrintable ((char) ((juce::uint32) id >> shift)))
-                return false;
-
-        return true;
+        const auto characters = charactersOf (id);
+        return std::all_of (characters.begin(), characters.end(), isPrintable);
     }
 }
 
