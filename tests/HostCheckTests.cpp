@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -130,6 +131,48 @@ namespace
         }
     }
 
+    /** Where the editor and each of the host's own windows are. */
+    std::vector<juce::Rectangle<int>> windowGeometry (const juce::Component& editor)
+    {
+        std::vector<juce::Rectangle<int>> bounds { editor.getBounds() };
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            bounds.push_back (desktop.getComponent (i)->getScreenBounds());
+
+        return bounds;
+    }
+
+    /** JUCE's hosting embeds a plug-in's window in an XEmbedComponent which,
+        for every configure event of the window it holds, queues a message
+        carrying a plain pointer to itself: a window closed while one of those
+        is queued has the host run it on freed memory (a segmentation fault in
+        the host, not in the plug-in). Users take far longer than a window needs
+        to settle, so each window here is closed only after its geometry has
+        held for a while and every message queued by then has run. */
+    void letWindowSettle (const juce::Component& editor)
+    {
+        constexpr int sliceMs = 5;
+        constexpr int quietSlicesNeeded = 10;
+        constexpr int slicesAtMost = 1000;
+        auto* messageManager = juce::MessageManager::getInstance();
+        auto last = windowGeometry (editor);
+
+        for (int slice = 0, quiet = 0; slice < slicesAtMost && quiet < quietSlicesNeeded; ++slice)
+        {
+            messageManager->runDispatchLoopUntil (sliceMs);
+            auto now = windowGeometry (editor);
+            quiet = now == last ? quiet + 1 : 0;
+            last = std::move (now);
+        }
+
+        bool queuedMessagesRan = false;
+        juce::MessageManager::callAsync ([&queuedMessagesRan] { queuedMessagesRan = true; });
+
+        while (! queuedMessagesRan)
+            messageManager->runDispatchLoopUntil (1);
+    }
+
     /** Fifty windows opened and closed on the message thread while another
         thread processes blocks, as a host's audio thread would. */
     void openAndCloseEditorsWhilePlaying (juce::AudioProcessor& processor)
@@ -146,7 +189,7 @@ namespace
             std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
             ASSERT_NE (editor, nullptr);
             editor->setVisible (true);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            letWindowSettle (*editor);
             editor.reset();
         }
 
@@ -479,6 +522,7 @@ TEST (HostCheck, Vst3WindowFlowDragReordersTheProcessing)
 
     velorn::test::setPointerButton (false);
     messages->runDispatchLoopUntil (200);
+    letWindowSettle (*editor);
     editor.reset();
 
     // The next block runs gate, compressor, then EQ: as a processor with that order does.
@@ -536,6 +580,7 @@ TEST (HostCheck, BothFormatsOpenAtTwiceTheirSizeOnADesktopScaledByXftDpi)
 
         EXPECT_EQ (editor->getWidth(), 3200) << format;
         EXPECT_EQ (editor->getHeight(), 1520) << format;
+        letWindowSettle (*editor);
     }
 }
 
@@ -569,6 +614,7 @@ TEST (HostCheck, Lv2WindowShowsWholeInAHostsWindowOfAnotherShape)
 
     ASSERT_TRUE (drawn()) << "the window's own background";
     EXPECT_EQ (velorn::test::pixelOnScreen (*editor, { 1650, 818 }), juce::Colours::black) << "below the window";
+    letWindowSettle (*editor);
 }
 
 TEST (HostCheck, BothFormatsOfferTheFactoryPresetsAsProgramsThatSoundAsBuiltIn)
