@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -25,7 +26,8 @@ namespace
         juce::String output;
     };
 
-    /** Runs the tool; environment, when given, are env(1) arguments that change its environment. */
+    /** Runs the tool; environment, when given, are env(1) arguments that change
+        its environment (or a command that runs the tool's command line after them). */
     Result runRender (const juce::StringArray& args, const juce::StringArray& environment = {})
     {
         juce::StringArray command;
@@ -380,6 +382,49 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
     EXPECT_EQ (juce::File (dir.path ("in.wav")).loadFileAsString(), inputBefore);
     EXPECT_EQ (juce::File (dir.path ("junk.state")).loadFileAsString(), stateBefore);
     EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 8);   // no temporary files left behind
+}
+
+/** Whether this build runs under a sanitizer, whose allocator reserves
+    more address space than a limit on it would leave. */
+constexpr bool builtWithSanitizers() noexcept
+{
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    return true;
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+    return true;
+ #else
+    return false;
+ #endif
+#else
+    return false;
+#endif
+}
+
+TEST (RenderTool, AFileTooLongForTheMemoryStopsWithAClearError)
+{
+    if (builtWithSanitizers())
+        GTEST_SKIP() << "a limit on the address space does not mix with a sanitizer's allocator";
+
+    // A WAV holding a billion stereo frames (4 GB, as a sparse file that
+    // takes no room on the disk), rendered with 2 GB of address space: the
+    // tool died of an uncaught std::bad_alloc, with no word of why.
+    RenderFolder dir;
+    constexpr juce::uint32 dataBytes = 0xffffff00u;
+    auto header = wavBytes (2, 16, {});
+    const auto riffSize = juce::ByteOrder::swapIfBigEndian (dataBytes + 36u);
+    const auto dataSize = juce::ByteOrder::swapIfBigEndian (dataBytes);
+    header.copyFrom (&riffSize, 4, 4);
+    header.copyFrom (&dataSize, 40, 4);
+    const auto input = dir.path ("long.wav");
+    ASSERT_TRUE (juce::File (input).replaceWithData (header.getData(), header.getSize()));
+    std::filesystem::resize_file (input.toStdString(), header.getSize() + dataBytes);
+
+    const auto result = runRender ({ input, dir.path ("out.wav") },
+                                   { "/bin/sh", "-c", "ulimit -v 2000000 && exec \"$@\"", "sh" });
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_TRUE (result.output.contains ("error: not enough memory to hold the input and its render")) << result.output;
+    EXPECT_FALSE (juce::File (dir.path ("out.wav")).exists());
 }
 
 TEST (RenderTool, AFileCutShortIsReadToItsEndAndSaysSo)

@@ -12,6 +12,7 @@
 #include "WindowSnapshot.h"
 
 #include <iostream>
+#include <new>
 #include <optional>
 #include <unistd.h>
 
@@ -216,6 +217,13 @@ int main (int argc, char** argv)
     catch (const RenderError& e)
     {
         std::cerr << "velorn-render: error: " << e.what() << "\n";
+        return 1;
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The input, the key and the render are each held whole.
+        std::cerr << "velorn-render: error: not enough memory to hold the input and its render: "
+                     "split the file, or render fewer channels at a time\n";
         return 1;
     }
 }
