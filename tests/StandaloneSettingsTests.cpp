@@ -38,6 +38,23 @@ namespace
         const char* name;
         std::optional<std::string> previous;
     };
+
+    /** An empty folder of its own as $XDG_CONFIG_HOME, removed afterwards. */
+    class StandaloneSettingsFile : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (config.createDirectory().wasOk());
+            configVariable.set (config.getFullPathName());
+        }
+
+        void TearDown() override { EXPECT_TRUE (config.deleteRecursively()); }
+
+        const juce::TemporaryFile folder { "velorn-standalone-settings" };
+        const juce::File config = folder.getFile();
+        const ScopedVariable configVariable { "XDG_CONFIG_HOME" };
+    };
 }
 
 TEST (StandaloneSettings, TheFileFollowsTheConfigFolderAndTakesOverTheEarlierOneOnlyIntoAnEmptyPlace)
@@ -88,13 +105,8 @@ TEST (StandaloneSettings, TheFileFollowsTheConfigFolderAndTakesOverTheEarlierOne
     EXPECT_TRUE (home.deleteRecursively());
 }
 
-TEST (StandaloneSettings, AFileJucesParserCannotBeGivenIsMovedAsideWholeAndAPlainOneStays)
+TEST_F (StandaloneSettingsFile, AFileJucesParserCannotBeGivenIsMovedAsideWholeAndAPlainOneStays)
 {
-    const juce::TemporaryFile folder ("velorn-standalone-settings");
-    const auto config = folder.getFile();
-    ASSERT_TRUE (config.createDirectory().wasOk());
-    const ScopedVariable configVariable ("XDG_CONFIG_HOME");
-    configVariable.set (config.getFullPathName());
     const auto options = standaloneSettings::options ("Velorn");
     const auto file = options.getDefaultFile();
 
@@ -138,5 +150,51 @@ TEST (StandaloneSettings, AFileJucesParserCannotBeGivenIsMovedAsideWholeAndAPlai
         EXPECT_EQ (std::string (static_cast<const char*> (kept.getData()), kept.getSize()), damaged.bytes) << damaged.what;
     }
 
-    EXPECT_TRUE (config.deleteRecursively());
+}
+
+TEST_F (StandaloneSettingsFile, AFileThatCanBeNeitherReadNorMovedStaysAndAnotherIsUsed)
+{
+    // A read-only folder stops the move; the tests run as root, whom no
+    // folder's mode stops, so a name too long to take ".unreadable" does.
+    const auto options = standaloneSettings::options (juce::String::repeatedString ("V", 236));
+    const auto file = options.getDefaultFile();
+    const auto damaged = "<PROPERTIES>" + juce::String::repeatedString ("<a>", 40000) + "</PROPERTIES>";
+
+    // Written in place: replacing a file writes a temporary one of a longer name first.
+    const auto write = [] (const juce::File& target, const juce::String& text)
+    {
+        target.deleteFile();
+        juce::FileOutputStream out (target);
+        return out.openedOk() && out.writeText (text, false, false, nullptr);
+    };
+    ASSERT_TRUE (write (file, damaged));
+
+    // The damaged file stays whole; the one beside it that JUCE is given is
+    // the same on every start, so the settings are kept there.
+    const auto readable = standaloneSettings::readableOptions (options);
+    const auto fallback = readable.getDefaultFile();
+    EXPECT_EQ (file.loadFileAsString(), damaged);
+    EXPECT_EQ (fallback.getParentDirectory(), config);
+    EXPECT_EQ (fallback.getFileName(), file.getFileName() + ".fallback");
+    EXPECT_EQ (standaloneSettings::readableOptions (options).getDefaultFile(), fallback);
+
+    const auto plain = juce::String ("<PROPERTIES><VALUE name=\"shouldMuteInput\" val=\"1\"/></PROPERTIES>");
+    ASSERT_TRUE (write (fallback, plain));
+    EXPECT_EQ (standaloneSettings::readableOptions (options).getDefaultFile(), fallback);
+    EXPECT_EQ (fallback.loadFileAsString(), plain);
+
+    // When that one is damaged too: a file that does not exist, outside the folder.
+    ASSERT_TRUE (write (fallback, damaged));
+    const auto neither = standaloneSettings::readableOptions (options).getDefaultFile();
+    EXPECT_FALSE (neither.exists());
+    EXPECT_FALSE (neither.isAChildOf (config));
+    EXPECT_EQ (file.loadFileAsString(), damaged);
+    EXPECT_EQ (fallback.loadFileAsString(), damaged);
+
+    // And a file that can be moved aside still is, and is given back as it was.
+    const auto movable = standaloneSettings::options ("Velorn");
+    ASSERT_TRUE (movable.getDefaultFile().replaceWithText (damaged, false, false, nullptr));
+    EXPECT_EQ (standaloneSettings::readableOptions (movable).getDefaultFile(), movable.getDefaultFile());
+    EXPECT_FALSE (movable.getDefaultFile().exists());
+
 }

@@ -37,11 +37,24 @@ bool adoptEarlierFile (const juce::PropertiesFile::Options& o)
    #endif
 }
 
+namespace
+{
+    /** Nothing there, or text JUCE's parser can take. */
+    bool juceCanRead (const juce::File& file)
+    {
+        return ! file.existsAsFile() || plainXml::isPlainTextFile (file);
+    }
+
+    /** Beside the settings file when it cannot be moved aside: a name a few
+        characters longer, so it fits wherever the file's own name does. */
+    const juce::String fallbackSuffix = ".fallback";
+}
+
 juce::File setAsideIfUnreadable (const juce::PropertiesFile::Options& o)
 {
     const auto file = o.getDefaultFile();
 
-    if (! file.existsAsFile() || plainXml::isPlainTextFile (file))
+    if (juceCanRead (file))
         return {};
 
     const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling();
@@ -52,6 +65,33 @@ juce::File setAsideIfUnreadable (const juce::PropertiesFile::Options& o)
     std::cerr << "Velorn could not read its settings file " << file.getFullPathName() << " and moved it to "
               << aside.getFullPathName() << "; the audio devices and the strip start at their defaults." << std::endl;
     return aside;
+}
+
+juce::PropertiesFile::Options readableOptions (juce::PropertiesFile::Options o)
+{
+    const auto file = o.getDefaultFile();
+
+    if (juceCanRead (file) || setAsideIfUnreadable (o) != juce::File())
+        return o;
+
+    o.filenameSuffix += fallbackSuffix;
+
+    if (juceCanRead (o.getDefaultFile()) || setAsideIfUnreadable (o) != juce::File())
+    {
+        std::cerr << "Velorn could not read its settings file " << file.getFullPathName() << ", nor move it aside; it uses "
+                  << o.getDefaultFile().getFullPathName() << " instead." << std::endl;
+        return o;
+    }
+
+    // Neither can be read nor moved: a file that does not exist, which
+    // keeps the settings of this run only.
+    const auto fallback = o.getDefaultFile();
+    o.folderName = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getNonexistentChildFile ("velorn-settings", "").getFullPathName();
+    std::cerr << "Velorn could not read its settings files " << file.getFullPathName() << " and "
+              << fallback.getFullPathName() << ", nor move them aside; the audio devices and the strip start at their "
+              << "defaults and are not kept." << std::endl;
+    return o;
 }
 
 } // namespace velorn::standaloneSettings

@@ -27,4 +27,12 @@ bool adoptEarlierFile (const juce::PropertiesFile::Options& options);
     its defaults. The file set aside, or none. */
 juce::File setAsideIfUnreadable (const juce::PropertiesFile::Options& options);
 
+/** The options to give JUCE: as they are when their file can be read or
+    has been set aside. A file that can be neither (its folder is read-only)
+    is left as it is, and the application uses Velorn.settings.fallback
+    beside it; when that one, too, can be neither read nor moved, a file in
+    the temporary folder that does not exist, so this run's settings are
+    not kept. JUCE is never given a file its parser cannot take. */
+juce::PropertiesFile::Options readableOptions (juce::PropertiesFile::Options options);
+
 } // namespace velorn::standaloneSettings

@@ -43,8 +43,7 @@ public:
     {
         const auto options = standaloneSettings::options (getApplicationName());
         standaloneSettings::adoptEarlierFile (options);
-        standaloneSettings::setAsideIfUnreadable (options);
-        properties.setStorageParameters (options);
+        properties.setStorageParameters (standaloneSettings::readableOptions (options));
     }
 
     const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
