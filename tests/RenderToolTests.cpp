@@ -384,21 +384,24 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
     EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 8);   // no temporary files left behind
 }
 
-/** Whether this build runs under a sanitizer, whose allocator reserves
-    more address space than a limit on it would leave. */
-constexpr bool builtWithSanitizers() noexcept
+namespace
 {
+    /** Whether this build runs under a sanitizer, whose allocator reserves
+        more address space than a limit on it would leave. */
+    constexpr bool builtWithSanitizers() noexcept
+    {
 #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
-    return true;
+        return true;
 #elif defined (__has_feature)
- #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
-    return true;
- #else
-    return false;
- #endif
+  #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+        return true;
+  #else
+        return false;
+  #endif
 #else
-    return false;
+        return false;
 #endif
+    }
 }
 
 TEST (RenderTool, AFileTooLongForTheMemoryStopsWithAClearError)

@@ -45,8 +45,8 @@ namespace
         return ! file.existsAsFile() || plainXml::isPlainTextFile (file);
     }
 
-    /** Beside the settings file when it cannot be moved aside: a name a few
-        characters longer, so it fits wherever the file's own name does. */
+    /** Beside the settings file when it cannot be moved aside: a name
+        shorter than the one it would have been moved to. */
     const juce::String fallbackSuffix = ".fallback";
 }
 
