@@ -48,35 +48,46 @@ namespace
     /** Beside the settings file when it cannot be moved aside: a name
         shorter than the one it would have been moved to. */
     const juce::String fallbackSuffix = ".fallback";
+
+    /** Moves an unreadable file to a name of its own ending in ".unreadable"
+        beside it; the file it now has, or none when it could not be moved. */
+    juce::File moveAside (const juce::File& file)
+    {
+        const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling();
+
+        if (! file.moveFileTo (aside))
+            return {};
+
+        std::cerr << "Velorn could not read its settings file " << file.getFullPathName() << " and moved it to "
+                  << aside.getFullPathName() << "; the audio devices and the strip start at their defaults." << std::endl;
+        return aside;
+    }
+
+    /** Whether JUCE can be given the options' file: it can be read, or it
+        has been moved out of the way. */
+    bool canBeGivenToJuce (const juce::PropertiesFile::Options& o)
+    {
+        const auto file = o.getDefaultFile();
+        return juceCanRead (file) || moveAside (file) != juce::File();
+    }
 }
 
 juce::File setAsideIfUnreadable (const juce::PropertiesFile::Options& o)
 {
     const auto file = o.getDefaultFile();
-
-    if (juceCanRead (file))
-        return {};
-
-    const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling();
-
-    if (! file.moveFileTo (aside))
-        return {};
-
-    std::cerr << "Velorn could not read its settings file " << file.getFullPathName() << " and moved it to "
-              << aside.getFullPathName() << "; the audio devices and the strip start at their defaults." << std::endl;
-    return aside;
+    return juceCanRead (file) ? juce::File() : moveAside (file);
 }
 
 juce::PropertiesFile::Options readableOptions (juce::PropertiesFile::Options o)
 {
     const auto file = o.getDefaultFile();
 
-    if (juceCanRead (file) || setAsideIfUnreadable (o) != juce::File())
+    if (canBeGivenToJuce (o))
         return o;
 
     o.filenameSuffix += fallbackSuffix;
 
-    if (juceCanRead (o.getDefaultFile()) || setAsideIfUnreadable (o) != juce::File())
+    if (canBeGivenToJuce (o))
     {
         std::cerr << "Velorn could not read its settings file " << file.getFullPathName() << ", nor move it aside; it uses "
                   << o.getDefaultFile().getFullPathName() << " instead." << std::endl;

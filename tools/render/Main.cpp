@@ -42,13 +42,14 @@ namespace
         };
     }
 
-    /** Refuses a file whose folder is missing before the run writes anything. */
+    /** Tells the user how a file whose header did not say what it holds was read. */
     void sayHowItWasRead (const AudioData& audio)
     {
         if (! audio.notice.empty())
             std::cerr << "velorn-render: " << audio.notice << "\n";
     }
 
+    /** Refuses a file whose folder is missing before the run writes anything. */
     void requireFolder (const juce::File& file, const char* what)
     {
         if (file != juce::File() && ! file.getParentDirectory().isDirectory())
