@@ -17,6 +17,13 @@
 #include <limits>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -386,8 +393,9 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
 
 namespace
 {
-    /** Whether this build runs under a sanitizer, whose allocator reserves
-        more address space than a limit on it would leave. */
+    /** Whether this build runs under a sanitizer, whose allocator holds
+        freed memory back for a while, so a run's peak memory says little of
+        what it needs. */
     constexpr bool builtWithSanitizers() noexcept
     {
 #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
@@ -402,32 +410,91 @@ namespace
         return false;
 #endif
     }
+
+    /** A 16-bit stereo WAV of silence, as a sparse file that takes no room on the disk. */
+    void writeSilentWav (const juce::String& path, juce::uint32 frames)
+    {
+        const auto dataBytes = frames * 4u;
+        auto header = wavBytes (2, 16, {});
+        const auto riffSize = juce::ByteOrder::swapIfBigEndian (dataBytes + 36u);
+        const auto dataSize = juce::ByteOrder::swapIfBigEndian (dataBytes);
+        header.copyFrom (&riffSize, 4, 4);
+        header.copyFrom (&dataSize, 40, 4);
+        ASSERT_TRUE (juce::File (path).replaceWithData (header.getData(), header.getSize()));
+        std::filesystem::resize_file (path.toStdString(), header.getSize() + dataBytes);
+    }
+
+    struct Footprint
+    {
+        int exitCode;
+        long peakKilobytes;   ///< the most memory the run held in RAM
+    };
+
+    /** Runs the tool with its output thrown away, and measures its memory. */
+    Footprint renderFootprint (const juce::StringArray& args)
+    {
+        std::vector<std::string> strings { VELORN_RENDER_BINARY };
+
+        for (const auto& arg : args)
+            strings.push_back (arg.toStdString());
+
+        std::vector<char*> argv;
+
+        for (auto& s : strings)
+            argv.push_back (s.data());
+
+        argv.push_back (nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        const auto spawned = posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy (&actions);
+
+        if (spawned != 0)
+            return { -1, 0 };
+
+        int status = 0;
+        rusage usage {};
+
+        if (wait4 (child, &status, 0, &usage) != child)
+            return { -1, 0 };
+
+        return { WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status), usage.ru_maxrss };
+    }
 }
 
-TEST (RenderTool, AFileTooLongForTheMemoryStopsWithAClearError)
+TEST (RenderTool, ALongFileIsRenderedInTheMemoryOfAShortOne)
 {
     if (builtWithSanitizers())
-        GTEST_SKIP() << "a limit on the address space does not mix with a sanitizer's allocator";
+        GTEST_SKIP() << "a sanitizer's allocator holds freed memory back";
 
-    // A WAV holding a billion stereo frames (4 GB, as a sparse file that
-    // takes no room on the disk), rendered with 2 GB of address space: the
-    // tool died of an uncaught std::bad_alloc, with no word of why.
+    // The tool reads, renders and writes a block at a time. It used to hold
+    // the input and its render whole: ten minutes of stereo took some 230 MB
+    // more than a second did, and a long file ran the machine out of memory.
     RenderFolder dir;
-    constexpr juce::uint32 dataBytes = 0xffffff00u;
-    auto header = wavBytes (2, 16, {});
-    const auto riffSize = juce::ByteOrder::swapIfBigEndian (dataBytes + 36u);
-    const auto dataSize = juce::ByteOrder::swapIfBigEndian (dataBytes);
-    header.copyFrom (&riffSize, 4, 4);
-    header.copyFrom (&dataSize, 40, 4);
-    const auto input = dir.path ("long.wav");
-    ASSERT_TRUE (juce::File (input).replaceWithData (header.getData(), header.getSize()));
-    std::filesystem::resize_file (input.toStdString(), header.getSize() + dataBytes);
+    constexpr juce::uint32 shortFrames = 48000, longFrames = 48000 * 600;
+    writeSilentWav (dir.path ("short.wav"), shortFrames);
+    writeSilentWav (dir.path ("long.wav"), longFrames);
 
-    const auto result = runRender ({ input, dir.path ("out.wav") },
-                                   { "/bin/sh", "-c", "ulimit -v 2000000 && exec \"$@\"", "sh" });
-    EXPECT_EQ (result.exitCode, 1) << result.output;
-    EXPECT_TRUE (result.output.contains ("error: not enough memory to hold the input and its render")) << result.output;
-    EXPECT_FALSE (juce::File (dir.path ("out.wav")).exists());
+    const auto shortRun = renderFootprint ({ dir.path ("short.wav"), dir.path ("short-out.wav"), "--bits", "24" });
+    const auto longRun = renderFootprint ({ dir.path ("long.wav"), dir.path ("long-out.wav"), "--bits", "24" });
+    ASSERT_EQ (shortRun.exitCode, 0);
+    ASSERT_EQ (longRun.exitCode, 0);
+
+    constexpr long allowanceKilobytes = 32 * 1024;
+    EXPECT_LT (longRun.peakKilobytes - shortRun.peakKilobytes, allowanceKilobytes)
+        << "a second took " << shortRun.peakKilobytes << " kB, ten minutes " << longRun.peakKilobytes << " kB";
+
+    // The whole render was written, its header finished.
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (juce::File (dir.path ("long-out.wav")).createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, (juce::int64) longFrames);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (juce::File (dir.path ("long-out.wav")).getSize() - juce::File (dir.path ("short-out.wav")).getSize(),
+               (juce::int64) (longFrames - shortFrames) * 6);
 }
 
 TEST (RenderTool, AFileCutShortIsReadToItsEndAndSaysSo)

@@ -3,6 +3,9 @@
 #include "AudioChunks.h"
 #include "RenderError.h"
 
+#include <array>
+#include <cstring>
+#include <limits>
 #include <string>
 
 namespace velorn::render
@@ -18,20 +21,41 @@ namespace
         return juce::jmax ((juce::int64) 0, file.getSize() - layout.sampleDataStart.value_or (0)) / bytesPerFrame;
     }
 
-    /** The file's bytes with its data chunk's size set to what follows the
-        chunk's header, for a WAV whose writer never wrote it. */
-    std::unique_ptr<juce::InputStream> withTheSamplesSized (const juce::File& file, juce::int64 sampleDataStart)
+    /** The file's bytes, read from the disk as they are asked for, with
+        its data chunk's size set to what follows the chunk's header: for a
+        WAV whose writer never wrote it. */
+    class WithTheSamplesSized final : public juce::InputStream
     {
-        juce::MemoryBlock bytes;
+    public:
+        WithTheSamplesSized (std::unique_ptr<juce::FileInputStream> fileStream, juce::int64 sampleDataStart)
+            : source (std::move (fileStream)), sizeFieldAt (sampleDataStart - (juce::int64) sizeof (sizeField))
+        {
+            const auto held = juce::jmin (source->getTotalLength() - sampleDataStart, (juce::int64) 0xffffffff);
+            const auto value = juce::ByteOrder::swapIfBigEndian ((juce::uint32) held);
+            std::memcpy (sizeField.data(), &value, sizeof (value));
+        }
 
-        if (! file.loadFileAsData (bytes))
-            throw RenderError ("cannot read " + file.getFullPathName().toStdString());
+        juce::int64 getTotalLength() override { return source->getTotalLength(); }
+        bool isExhausted() override { return source->isExhausted(); }
+        juce::int64 getPosition() override { return source->getPosition(); }
+        bool setPosition (juce::int64 position) override { return source->setPosition (position); }
 
-        const auto held = juce::jmin ((juce::int64) bytes.getSize() - sampleDataStart, (juce::int64) 0xffffffff);
-        const auto sizeField = juce::ByteOrder::swapIfBigEndian ((juce::uint32) held);
-        bytes.copyFrom (&sizeField, (int) sampleDataStart - 4, sizeof (sizeField));
-        return std::make_unique<juce::MemoryInputStream> (std::move (bytes));
-    }
+        int read (void* destBuffer, int maxBytesToRead) override
+        {
+            const auto from = source->getPosition();
+            const auto got = source->read (destBuffer, maxBytesToRead);
+
+            for (juce::int64 i = juce::jmax (from, sizeFieldAt); i < juce::jmin (from + got, sizeFieldAt + (juce::int64) sizeField.size()); ++i)
+                static_cast<char*> (destBuffer)[i - from] = sizeField[(size_t) (i - sizeFieldAt)];
+
+            return got;
+        }
+
+    private:
+        std::unique_ptr<juce::FileInputStream> source;
+        juce::int64 sizeFieldAt;
+        std::array<char, 4> sizeField {};
+    };
 
     bool isReadableSampleSize (const juce::AudioFormatReader& reader) noexcept
     {
@@ -40,10 +64,9 @@ namespace
     }
 }
 
-AudioData readAudioFile (const juce::File& file, const char* role)
+AudioFileReader::AudioFileReader (const juce::File& file, const char* role)
+    : path (file.getFullPathName().toStdString())
 {
-    const auto path = file.getFullPathName().toStdString();
-
     if (! file.existsAsFile())
         throw RenderError (std::string (role) + " file not found: " + path);
 
@@ -51,21 +74,23 @@ AudioData readAudioFile (const juce::File& file, const char* role)
     formats.registerFormat (new juce::WavAudioFormat(), true);
     formats.registerFormat (new juce::AiffAudioFormat(), false);
 
-    std::unique_ptr<juce::InputStream> stream = file.createInputStream();
+    auto fileStream = std::make_unique<juce::FileInputStream> (file);
 
-    if (stream == nullptr)
+    if (fileStream->failedToOpen())
         throw RenderError ("cannot read " + std::string (role) + " file: " + path);
 
-    const auto layout = readChunkLayout (*stream);
+    const auto layout = readChunkLayout (*fileStream);
 
     if (layout.chunkPastTheEnd.has_value())
         throw RenderError ("damaged " + std::string (role) + " file: its '" + *layout.chunkPastTheEnd
                            + "' chunk runs past the end of the file: " + path);
 
-    if (layout.samplesUnsized)
-        stream = withTheSamplesSized (file, *layout.sampleDataStart);
+    std::unique_ptr<juce::InputStream> stream;
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (layout.samplesUnsized)
+        stream = std::make_unique<WithTheSamplesSized> (std::move (fileStream), *layout.sampleDataStart);
+    else
+        stream = std::move (fileStream);
 
     for (auto* format : formats)
     {
@@ -91,78 +116,101 @@ AudioData readAudioFile (const juce::File& file, const char* role)
     if (! isReadableSampleSize (*reader))
         throw RenderError ("unsupported sample size (" + std::to_string (reader->bitsPerSample) + " bits) in " + path);
 
-    constexpr juce::int64 maximumSamples = 1 << 30;
-
-    // An AIFF's frame count, too, is read as a signed number.
-    if (reader->lengthInSamples < 0 || reader->lengthInSamples > maximumSamples || reader->sampleRate < 1000.0 || reader->sampleRate > 1.0e6)
+    // An AIFF's frame count, too, is read as a signed number. A file is read
+    // a block at a time, so its length is bounded by what it holds (below).
+    if (reader->lengthInSamples < 0 || reader->sampleRate < 1000.0 || reader->sampleRate > 1.0e6)
         throw RenderError ("unsupported length or sample rate in " + path);
 
     // A header written before the recording ended (or never finished)
     // announces more than the file holds: only what it holds is read.
     const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
-    const auto length = juce::jmin (reader->lengthInSamples, framesHeld (file, layout, bytesPerFrame));
-
-    AudioData audio;
-    audio.sampleRate = reader->sampleRate;
-    audio.samples.setSize ((int) reader->numChannels, (int) length);
+    length = juce::jmin (reader->lengthInSamples, framesHeld (file, layout, bytesPerFrame));
 
     if (layout.samplesUnsized)
-        audio.notice = "the " + std::string (role) + " file's header was never finished (it says the file holds no samples); the "
-                     + std::to_string (length) + " samples it holds are read";
+        notice = "the " + std::string (role) + " file's header was never finished (it says the file holds no samples); the "
+               + std::to_string (length) + " samples it holds are read";
     else if (length < reader->lengthInSamples)
-        audio.notice = "the " + std::string (role) + " file ends " + std::to_string (reader->lengthInSamples - length)
-                     + " samples before its header says; its " + std::to_string (length) + " samples are read";
+        notice = "the " + std::string (role) + " file ends " + std::to_string (reader->lengthInSamples - length)
+               + " samples before its header says; its " + std::to_string (length) + " samples are read";
+}
 
-    if (! reader->read (&audio.samples, 0, (int) length, 0, true, true))
+AudioFileReader::~AudioFileReader() = default;
+
+int AudioFileReader::getNumChannels() const noexcept
+{
+    return (int) reader->numChannels;
+}
+
+double AudioFileReader::getSampleRate() const noexcept
+{
+    return reader->sampleRate;
+}
+
+void AudioFileReader::read (juce::AudioBuffer<float>& dest, juce::int64 start, int n)
+{
+    jassert (start >= 0 && start + n <= length && dest.getNumChannels() >= getNumChannels() && dest.getNumSamples() >= n);
+
+    if (! reader->read (&dest, 0, n, start, true, true))
         throw RenderError ("cannot read the samples of " + path);
+}
 
+AudioData readAudioFile (const juce::File& file, const char* role)
+{
+    AudioFileReader reader (file, role);
+
+    if (reader.getLength() > std::numeric_limits<int>::max())
+        throw RenderError ("too long to read whole: " + file.getFullPathName().toStdString());
+
+    AudioData audio;
+    audio.sampleRate = reader.getSampleRate();
+    audio.notice = reader.getNotice();
+    audio.samples.setSize (reader.getNumChannels(), (int) reader.getLength());
+    reader.read (audio.samples, 0, audio.samples.getNumSamples());
     return audio;
 }
 
-void writeWavFile (const juce::File& file, const AudioData& audio, int bitsPerSample)
+WavFileWriter::WavFileWriter (const juce::File& targetFile, double sampleRate, int channels, int bitsPerSample)
+    : target (targetFile), temp (targetFile)
 {
-    if (! file.getParentDirectory().isDirectory())
-        throw RenderError ("output folder does not exist: " + file.getParentDirectory().getFullPathName().toStdString());
+    if (! target.getParentDirectory().isDirectory())
+        throw RenderError ("output folder does not exist: " + target.getParentDirectory().getFullPathName().toStdString());
 
-    juce::TemporaryFile temp (file);
+    std::unique_ptr<juce::OutputStream> stream = temp.getFile().createOutputStream();
 
-    {
-        std::unique_ptr<juce::OutputStream> stream = temp.getFile().createOutputStream();
+    if (stream == nullptr)
+        throw RenderError ("cannot write next to " + target.getFullPathName().toStdString());
 
-        if (stream == nullptr)
-            throw RenderError ("cannot write next to " + file.getFullPathName().toStdString());
+    juce::WavAudioFormat wav;
+    writer.reset (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, bitsPerSample, {}, 0));
 
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), audio.sampleRate, (unsigned int) audio.samples.getNumChannels(),
-                                 bitsPerSample, {}, 0));
+    if (writer == nullptr)
+        throw RenderError ("cannot write a WAV file with these channels and rate");
 
-        if (writer == nullptr)
-            throw RenderError ("cannot write a WAV file with these channels and rate");
-
-        stream.release();   // the writer owns it now
-
-        if (! writer->writeFromAudioSampleBuffer (audio.samples, 0, audio.samples.getNumSamples()))
-            throw RenderError ("writing " + file.getFullPathName().toStdString() + " failed");
-    }
-
-    if (! temp.overwriteTargetFileWithTemporary())
-        throw RenderError ("cannot replace " + file.getFullPathName().toStdString());
+    stream.release();   // the writer owns it now
 }
 
-juce::int64 countSamplesBeyondFullScale (const juce::AudioBuffer<float>& samples) noexcept
+WavFileWriter::~WavFileWriter() = default;
+
+void WavFileWriter::write (const juce::AudioBuffer<float>& block, int n)
 {
-    juce::int64 beyond = 0;
-
-    for (int c = 0; c < samples.getNumChannels(); ++c)
+    for (int c = 0; c < (int) writer->getNumChannels(); ++c)
     {
-        const auto* channel = samples.getReadPointer (c);
+        const auto* channel = block.getReadPointer (c);
 
-        for (int i = 0; i < samples.getNumSamples(); ++i)
-            beyond += std::abs (channel[i]) > 1.0f ? 1 : 0;
+        for (int i = 0; i < n; ++i)
+            beyondFullScale += std::abs (channel[i]) > 1.0f ? 1 : 0;
     }
 
-    return beyond;
+    if (! writer->writeFromAudioSampleBuffer (block, 0, n))
+        throw RenderError ("writing " + target.getFullPathName().toStdString() + " failed");
+}
+
+void WavFileWriter::commit()
+{
+    writer.reset();   // writes the header's final sizes and closes the file
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        throw RenderError ("cannot replace " + target.getFullPathName().toStdString());
 }
 
 } // namespace velorn::render

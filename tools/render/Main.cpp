@@ -22,9 +22,9 @@ namespace
 {
     constexpr double secondsBeforeProgressBar = 5.0;
 
-    std::function<void (double)> makeProgressBar (const AudioData& audio)
+    std::function<void (double)> makeProgressBar (const RenderInput& input)
     {
-        if (! isatty (STDERR_FILENO) || audio.samples.getNumSamples() < audio.sampleRate * secondsBeforeProgressBar)
+        if (! isatty (STDERR_FILENO) || (double) input.length < input.sampleRate * secondsBeforeProgressBar)
             return {};
 
         return [lastShown = -1] (double fraction) mutable
@@ -43,10 +43,10 @@ namespace
     }
 
     /** Tells the user how a file whose header did not say what it holds was read. */
-    void sayHowItWasRead (const AudioData& audio)
+    void sayHowItWasRead (const AudioFileReader& file)
     {
-        if (! audio.notice.empty())
-            std::cerr << "velorn-render: " << audio.notice << "\n";
+        if (! file.getNotice().empty())
+            std::cerr << "velorn-render: " << file.getNotice() << "\n";
     }
 
     /** Refuses a file whose folder is missing before the run writes anything. */
@@ -80,29 +80,36 @@ namespace
         refuseFileClashes (options, options.preset.isNotEmpty() ? RenderHost::findPresetFile (options.preset) : juce::File());
 
         const auto wantsSnapshot = options.snapshotFile != juce::File();
-        auto audio = options.demo ? makeDemoSignal() : readAudioFile (options.input);
-        std::optional<AudioData> key;
-        sayHowItWasRead (audio);
+        // The demo is made in memory; a file is read a block at a time.
+        std::optional<AudioData> demo;
+        std::optional<AudioFileReader> inputFile, keyFile;
+        std::optional<RenderInput> key;
+
+        if (options.demo)
+            demo = makeDemoSignal();
+        else
+            sayHowItWasRead (inputFile.emplace (options.input));
+
+        const auto input = demo.has_value() ? inputFrom (*demo) : inputFrom (*inputFile);
 
         if (options.keyFile != juce::File())
         {
-            const auto keyFile = readAudioFile (options.keyFile, "key");
-            sayHowItWasRead (keyFile);
-            const auto cut = (juce::int64) keyFile.samples.getNumSamples() - audio.samples.getNumSamples();
-            juce::int64 padded = 0;
-            key = fitKeyToInput (keyFile, audio, padded);
+            sayHowItWasRead (keyFile.emplace (options.keyFile, "key"));
+            key = inputFrom (*keyFile);
+            requireSameRate (*key, input);
 
-            if (padded > 0)
-                std::cerr << "velorn-render: the key is " << padded << " samples shorter than the input; it is padded with silence\n";
-            else if (cut > 0)
-                std::cerr << "velorn-render: the key is " << cut << " samples longer than the input; its end is not heard\n";
+            if (key->length < input.length)
+                std::cerr << "velorn-render: the key is " << input.length - key->length
+                          << " samples shorter than the input; it is padded with silence\n";
+            else if (key->length > input.length)
+                std::cerr << "velorn-render: the key is " << key->length - input.length
+                          << " samples longer than the input; its end is not heard\n";
 
-            if (keyFile.samples.getNumChannels() > 2)
-                std::cerr << "velorn-render: the key file has " << keyFile.samples.getNumChannels()
-                          << " channels; the key input hears its first two\n";
+            if (key->channels > 2)
+                std::cerr << "velorn-render: the key file has " << key->channels << " channels; the key input hears its first two\n";
         }
 
-        configureBuses (host.getProcessor(), audio.samples.getNumChannels(), key.has_value() ? key->samples.getNumChannels() : 0);
+        configureBuses (host.getProcessor(), input.channels, key.has_value() ? juce::jmin (key->channels, 2) : 0);
 
         if (options.stateFile != juce::File())
             host.loadState (options.stateFile);
@@ -142,11 +149,12 @@ namespace
             window = std::make_unique<WindowSnapshot> (*host.getBuiltIn(), options.snapshotWidth, options.snapshotHeight,
                                                       snapshotViews.indexOf (options.snapshotView));
 
-        const auto summary = renderAudio (host, audio, options.blockSize, meters.get(), makeProgressBar (audio),
+        WavFileWriter output (options.output, input.sampleRate, input.channels, options.bitsPerSample);
+        const auto summary = renderAudio (host, input, output, options.blockSize, meters.get(), makeProgressBar (input),
                                           key.has_value() ? &*key : nullptr);
-        writeWavFile (options.output, audio, options.bitsPerSample);
+        output.commit();
 
-        if (const auto clipped = options.bitsPerSample == 24 ? countSamplesBeyondFullScale (audio.samples) : 0; clipped > 0)
+        if (const auto clipped = options.bitsPerSample == 24 ? output.getSamplesBeyondFullScale() : 0; clipped > 0)
             std::cerr << "velorn-render: " << clipped << " samples beyond full scale were clipped in the 24-bit output"
                          " (a 32-bit float file keeps them)\n";
 
@@ -222,9 +230,7 @@ int main (int argc, char** argv)
     }
     catch (const std::bad_alloc&)
     {
-        // The input, the key and the render are each held whole.
-        std::cerr << "velorn-render: error: not enough memory to hold the input and its render: "
-                     "split the file, or render fewer channels at a time\n";
+        std::cerr << "velorn-render: error: not enough memory for this run\n";
         return 1;
     }
 }

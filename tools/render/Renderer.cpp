@@ -59,10 +59,24 @@ namespace
         return lines;
     }
 
-    float peakDb (const juce::AudioBuffer<float>& buffer, int channel)
+    float toDb (float peak) noexcept
     {
-        const auto peak = buffer.getMagnitude (channel, 0, buffer.getNumSamples());
         return peak > 0.0f ? juce::jmax (20.0f * std::log10 (peak), -100.0f) : -100.0f;
+    }
+
+    /** Frames read and written at a time: whole blocks, about 64 k frames,
+        so a render holds a few megabytes however long the file is. */
+    int chunkFramesFor (int blockSize) noexcept
+    {
+        constexpr int framesPerChunk = 65536;
+        return blockSize * juce::jmax (1, framesPerChunk / blockSize);
+    }
+
+    /** Raises each channel's peak to the chunk's. */
+    void raisePeaks (std::array<float, 2>& peaks, const juce::AudioBuffer<float>& chunk, int channels, int n)
+    {
+        for (int c = 0; c < channels; ++c)
+            peaks[(size_t) c] = juce::jmax (peaks[(size_t) c], chunk.getMagnitude (c, 0, n));
     }
 
     void writeMetersHeader (juce::OutputStream& out)
@@ -71,7 +85,7 @@ namespace
                "gate_gain_db,gate_open,scope_input,scope_output,scope_reduction_db\n";
     }
 
-    void writeMetersRow (juce::OutputStream& out, int block, juce::int64 start, VelornAudioProcessor& p)
+    void writeMetersRow (juce::OutputStream& out, juce::int64 block, juce::int64 start, VelornAudioProcessor& p)
     {
         const auto newest = (size_t) ((p.gateScopeWritePos.load() + VelornAudioProcessor::gateScopeSize - 1)
                                       % VelornAudioProcessor::gateScopeSize);
@@ -85,25 +99,27 @@ namespace
     }
 }
 
-AudioData fitKeyToInput (const AudioData& key, const AudioData& input, juce::int64& padded)
+RenderInput inputFrom (AudioFileReader& file)
+{
+    return { file.getNumChannels(), file.getLength(), file.getSampleRate(),
+             [&file] (juce::AudioBuffer<float>& dest, juce::int64 start, int n) { file.read (dest, start, n); } };
+}
+
+RenderInput inputFrom (const AudioData& audio)
+{
+    return { audio.samples.getNumChannels(), audio.samples.getNumSamples(), audio.sampleRate,
+             [&audio] (juce::AudioBuffer<float>& dest, juce::int64 start, int n)
+             {
+                 for (int c = 0; c < audio.samples.getNumChannels(); ++c)
+                     dest.copyFrom (c, 0, audio.samples, c, (int) start, n);
+             } };
+}
+
+void requireSameRate (const RenderInput& key, const RenderInput& input)
 {
     if (key.sampleRate != input.sampleRate)
         throw RenderError ("the key's sample rate (" + juce::String (key.sampleRate).toStdString() + " Hz) differs from the input's ("
                            + juce::String (input.sampleRate).toStdString() + " Hz)");
-
-    const auto length = input.samples.getNumSamples();
-    const auto channels = juce::jmin (key.samples.getNumChannels(), 2);
-    AudioData fitted;
-    fitted.sampleRate = key.sampleRate;
-    fitted.samples.setSize (channels, length);
-    fitted.samples.clear();
-    const auto copied = juce::jmin (length, key.samples.getNumSamples());
-
-    for (int c = 0; c < channels; ++c)
-        fitted.samples.copyFrom (c, 0, key.samples, c, 0, copied);
-
-    padded = length - copied;
-    return fitted;
 }
 
 void configureBuses (juce::AudioProcessor& processor, int fileChannels, int keyChannels)
@@ -143,31 +159,27 @@ void configureBuses (juce::AudioProcessor& processor, int fileChannels, int keyC
         throw RenderError ("the plug-in does not accept " + juce::String (processed).toStdString() + " channel(s)");
 }
 
-RenderSummary renderAudio (RenderHost& host, AudioData& audio, int blockSize, juce::OutputStream* meters,
-                           const std::function<void (double)>& progress, const AudioData* key)
+RenderSummary renderAudio (RenderHost& host, const RenderInput& input, WavFileWriter& output, int blockSize,
+                           juce::OutputStream* meters, const std::function<void (double)>& progress, const RenderInput* key)
 {
     auto& processor = host.getProcessor();
-    auto& samples = audio.samples;
-    const auto processed = juce::jmin (samples.getNumChannels(), 2);
-    const auto keyChannels = key != nullptr ? key->samples.getNumChannels() : 0;
+    const auto processed = juce::jmin (input.channels, 2);
+    const auto keyChannels = key != nullptr ? juce::jmin (key->channels, 2) : 0;
 
     if (keyChannels > 0 && processor.getBusCount (true) < 2)
         throw RenderError ("the plug-in has no key input");
 
+    if (key != nullptr)
+        requireSameRate (*key, input);
+
     const auto pluginChannels = processor.getMainBusNumInputChannels();
 
-    processor.setRateAndBufferSizeDetails (audio.sampleRate, blockSize);
-    processor.prepareToPlay (audio.sampleRate, blockSize);
+    processor.setRateAndBufferSizeDetails (input.sampleRate, blockSize);
+    processor.prepareToPlay (input.sampleRate, blockSize);
 
     RenderSummary summary;
-    summary.samples = samples.getNumSamples();
+    summary.samples = input.length;
     summary.processedChannels = processed;
-
-    for (int c = 0; c < juce::jmin (processed, 2); ++c)
-        summary.inputPeakDb[(size_t) c] = peakDb (samples, c);
-
-    if (processed == 1)
-        summary.inputPeakDb[1] = summary.inputPeakDb[0];
 
     auto* builtIn = host.getBuiltIn();
     juce::AudioProcessorParameter* reductionMeter = nullptr;
@@ -184,44 +196,69 @@ RenderSummary renderAudio (RenderHost& host, AudioData& audio, int blockSize, ju
     const auto blockChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels(), pluginChannels);
     summary.keyChannels = keyChannels > 0 ? keyBusChannels : 0;
 
+    const auto chunkFrames = chunkFramesFor (blockSize);
+    juce::AudioBuffer<float> chunk (input.channels, chunkFrames);
+    juce::AudioBuffer<float> keyChunk (key != nullptr ? key->channels : 0, chunkFrames);
     juce::AudioBuffer<float> block (blockChannels, blockSize);
     juce::MidiBuffer midi;
-    int openBlocks = 0, blocks = 0;
+    std::array<float, 2> inputPeaks {}, outputPeaks {};
+    juce::int64 openBlocks = 0, blocks = 0;
 
-    for (juce::int64 start = 0; start < summary.samples; start += blockSize, ++blocks)
+    for (juce::int64 chunkStart = 0; chunkStart < summary.samples; chunkStart += chunkFrames)
     {
-        const auto n = (int) juce::jmin ((juce::int64) blockSize, summary.samples - start);
-        block.setSize (blockChannels, n, false, false, true);
-        block.clear();
+        const auto chunkLength = (int) juce::jmin ((juce::int64) chunkFrames, summary.samples - chunkStart);
+        input.read (chunk, chunkStart, chunkLength);
+        raisePeaks (inputPeaks, chunk, processed, chunkLength);
 
-        for (int c = 0; c < pluginChannels; ++c)
-            block.copyFrom (c, 0, samples, juce::jmin (c, processed - 1), (int) start, n);
-
-        // A mono key feeds both channels of a stereo key input.
-        for (int c = 0; c < keyBusChannels && keyChannels > 0; ++c)
-            block.copyFrom (keyStart + c, 0, key->samples, juce::jmin (c, keyChannels - 1), (int) start, n);
-
-        processor.processBlock (block, midi);
-
-        for (int c = 0; c < processed; ++c)
-            samples.copyFrom (c, (int) start, block, c, 0, n);
-
-        if (builtIn != nullptr)
+        if (key != nullptr)
         {
-            summary.maximumReductionDb = juce::jmax (summary.maximumReductionDb, -builtIn->compReductionDb.load());
-            summary.deepestGateDb = juce::jmax (summary.deepestGateDb, -builtIn->gateGainDb.load());
-            openBlocks += builtIn->gateOpen.load() ? 1 : 0;
+            // Past the key's end, the key input hears silence.
+            const auto keyHeld = (int) juce::jlimit ((juce::int64) 0, (juce::int64) chunkLength, key->length - chunkStart);
+            keyChunk.clear();
 
-            if (meters != nullptr)
-                writeMetersRow (*meters, blocks, start, *builtIn);
-        }
-        else if (reductionMeter != nullptr)
-        {
-            summary.maximumReductionDb = juce::jmax (summary.maximumReductionDb, reductionMeter->getValue() * 24.0f);
+            if (keyHeld > 0)
+                key->read (keyChunk, chunkStart, keyHeld);
         }
 
-        if (progress)
-            progress ((double) (start + n) / (double) summary.samples);
+        for (int offset = 0; offset < chunkLength; offset += blockSize, ++blocks)
+        {
+            const auto start = chunkStart + offset;
+            const auto n = juce::jmin (blockSize, chunkLength - offset);
+            block.setSize (blockChannels, n, false, false, true);
+            block.clear();
+
+            for (int c = 0; c < pluginChannels; ++c)
+                block.copyFrom (c, 0, chunk, juce::jmin (c, processed - 1), offset, n);
+
+            // A mono key feeds both channels of a stereo key input.
+            for (int c = 0; c < keyBusChannels && keyChannels > 0; ++c)
+                block.copyFrom (keyStart + c, 0, keyChunk, juce::jmin (c, keyChannels - 1), offset, n);
+
+            processor.processBlock (block, midi);
+
+            for (int c = 0; c < processed; ++c)
+                chunk.copyFrom (c, offset, block, c, 0, n);
+
+            if (builtIn != nullptr)
+            {
+                summary.maximumReductionDb = juce::jmax (summary.maximumReductionDb, -builtIn->compReductionDb.load());
+                summary.deepestGateDb = juce::jmax (summary.deepestGateDb, -builtIn->gateGainDb.load());
+                openBlocks += builtIn->gateOpen.load() ? 1 : 0;
+
+                if (meters != nullptr)
+                    writeMetersRow (*meters, blocks, start, *builtIn);
+            }
+            else if (reductionMeter != nullptr)
+            {
+                summary.maximumReductionDb = juce::jmax (summary.maximumReductionDb, reductionMeter->getValue() * 24.0f);
+            }
+
+            if (progress)
+                progress ((double) (start + n) / (double) summary.samples);
+        }
+
+        raisePeaks (outputPeaks, chunk, processed, chunkLength);
+        output.write (chunk, chunkLength);
     }
 
     processor.releaseResources();
@@ -232,11 +269,12 @@ RenderSummary renderAudio (RenderHost& host, AudioData& audio, int blockSize, ju
         summary.moduleReport = describeModules (*builtIn, summary);
     }
 
-    for (int c = 0; c < processed; ++c)
-        summary.outputPeakDb[(size_t) c] = peakDb (samples, c);
-
-    if (processed == 1)
-        summary.outputPeakDb[1] = summary.outputPeakDb[0];
+    // A mono file's one channel is shown as both.
+    for (size_t c = 0; c < 2; ++c)
+    {
+        summary.inputPeakDb[c] = toDb (inputPeaks[juce::jmin (c, (size_t) processed - 1)]);
+        summary.outputPeakDb[c] = toDb (outputPeaks[juce::jmin (c, (size_t) processed - 1)]);
+    }
 
     return summary;
 }

@@ -30,18 +30,34 @@ struct RenderSummary
     accepts neither the file's channels nor stereo. */
 void configureBuses (juce::AudioProcessor& processor, int fileChannels, int keyChannels);
 
-/** Runs the audio through the host's processor in blocks, in place, as a host
-    would: prepared at the file's rate, the first one or two channels
-    processed, any others passed through. meters, when given, receives one CSV
-    row per block. progress gets the fraction done after each block. */
-RenderSummary renderAudio (RenderHost& host, AudioData& audio, int blockSize, juce::OutputStream* meters,
-                           const std::function<void (double)>& progress, const AudioData* key = nullptr);
+/** Where a render's samples come from: a file read a block at a time, or
+    audio made in memory (the demo). */
+struct RenderInput
+{
+    int channels = 0;
+    juce::int64 length = 0;
+    double sampleRate = 48000.0;
+    /** Reads the n frames from start (within length) into dest's first channels. */
+    std::function<void (juce::AudioBuffer<float>& dest, juce::int64 start, int n)> read;
+};
 
-/** A key file for a render: its first one or two channels, at the input's
-    length (a longer key is cut; a shorter one is padded with silence, and
-    padded tells by how many samples). Throws RenderError when its rate
+RenderInput inputFrom (AudioFileReader& file);
+RenderInput inputFrom (const AudioData& audio);
+
+/** Throws RenderError when the key's sample rate differs from the input's. */
+void requireSameRate (const RenderInput& key, const RenderInput& input);
+
+/** Runs the input through the host's processor in blocks, as a host would,
+    and writes each block to output as it is done: prepared at the input's
+    rate, the first one or two channels processed, any others passed
+    through. key, when given, feeds the key input: its first one or two
+    channels, cut at the input's length or padded with silence up to it.
+    meters, when given, receives one CSV row per block. progress gets the
+    fraction done after each block. Throws RenderError when the key's rate
     differs from the input's. */
-AudioData fitKeyToInput (const AudioData& key, const AudioData& input, juce::int64& padded);
+RenderSummary renderAudio (RenderHost& host, const RenderInput& input, WavFileWriter& output, int blockSize,
+                           juce::OutputStream* meters, const std::function<void (double)>& progress,
+                           const RenderInput* key = nullptr);
 
 juce::String formatSummary (const RenderSummary& summary);
 
