@@ -12,15 +12,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -495,6 +500,130 @@ TEST (RenderTool, ALongFileIsRenderedInTheMemoryOfAShortOne)
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (juce::File (dir.path ("long-out.wav")).getSize() - juce::File (dir.path ("short-out.wav")).getSize(),
                (juce::int64) (longFrames - shortFrames) * 6);
+}
+
+namespace
+{
+    /** Reads a named pipe on a thread of its own from the start, as the
+        program at its other end would, until the writer has closed it. */
+    class PipeReader
+    {
+    public:
+        explicit PipeReader (const juce::String& path)
+            : descriptor (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK)),
+              reader ([this] { readUntilClosed(); })
+        {
+        }
+
+        ~PipeReader() { finish(); }
+
+        /** Everything the writer sent, once the tool has exited. */
+        juce::MemoryBlock finish()
+        {
+            writerDone = true;
+
+            if (reader.joinable())
+                reader.join();
+
+            if (descriptor >= 0)
+                ::close (std::exchange (descriptor, -1));
+
+            return bytes;
+        }
+
+    private:
+        void readUntilClosed()
+        {
+            std::array<char, 65536> buffer {};
+
+            while (descriptor >= 0)
+            {
+                const auto got = ::read (descriptor, buffer.data(), buffer.size());
+
+                if (got > 0)
+                    bytes.append (buffer.data(), (size_t) got);
+                else if (got == 0 && writerDone)
+                    return;   // no writer, and the tool has exited: all is read
+                else
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        }
+
+        int descriptor;
+        std::atomic<bool> writerDone { false };
+        juce::MemoryBlock bytes;
+        std::thread reader;
+    };
+
+    juce::MemoryBlock contentsOf (const juce::String& path)
+    {
+        juce::MemoryBlock bytes;
+        juce::File (path).loadFileAsData (bytes);
+        return bytes;
+    }
+}
+
+TEST (RenderTool, APipeOrTheStandardOutputIsWrittenIntoNotReplaced)
+{
+    // Each file the tool writes replaces its target whole. A named pipe, a
+    // device or the standard output was replaced too: a regular file took
+    // its place, and run as root, "/dev/null" or "/dev/stdout" as a target
+    // broke the system's own. They are written into, and the report goes to
+    // the standard error when the standard output carries a file.
+    RenderFolder dir;
+    const auto reference = runRender ({ "--demo", dir.path ("ref.wav"), "--bits", "24", "--meters", dir.path ("ref.csv") });
+    ASSERT_EQ (reference.exitCode, 0) << reference.output;
+    const auto referenceWav = contentsOf (dir.path ("ref.wav"));
+    const auto referenceCsv = contentsOf (dir.path ("ref.csv"));
+
+    // Into named pipes: the output itself, and the meters through a link.
+    ASSERT_EQ (::mkfifo (dir.path ("audio.pipe").toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::mkfifo (dir.path ("meters.pipe").toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File (dir.path ("meters.pipe")).createSymbolicLink (juce::File (dir.path ("meters.link")), false));
+    {
+        PipeReader audio (dir.path ("audio.pipe")), meters (dir.path ("meters.pipe"));
+        const auto piped = runRender ({ "--demo", dir.path ("audio.pipe"), "--bits", "24", "--meters", dir.path ("meters.link") });
+        EXPECT_EQ (piped.exitCode, 0) << piped.output;
+        EXPECT_EQ (audio.finish(), referenceWav);
+        EXPECT_EQ (meters.finish(), referenceCsv);
+    }
+
+    for (const auto* pipe : { "audio.pipe", "meters.pipe" })
+    {
+        struct stat info {};
+        EXPECT_TRUE (::stat (dir.path (pipe).toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode)) << pipe;
+    }
+
+    EXPECT_TRUE (juce::File (dir.path ("meters.link")).isSymbolicLink());
+
+    // Into the standard output redirected to a file, through a link as
+    // /dev/stdout is one: a redirection that appends keeps what was there.
+    ASSERT_TRUE (juce::File ("/proc/self/fd/1").createSymbolicLink (juce::File (dir.path ("stdout")), false));
+    const auto captured = dir.path ("captured");
+
+    for (const auto* redirection : { ">", ">>" })
+    {
+        const auto appends = juce::String (redirection) == ">>";
+        ASSERT_TRUE (juce::File (captured).replaceWithText (appends ? "an earlier line\n" : "cut\n", false, false, "\n"));
+        const auto toStandardOutput = "exec \"$@\" " + juce::String (redirection) + " '" + captured + "'";
+
+        const auto audio = runRender ({ "--demo", dir.path ("stdout"), "--bits", "24" }, { "/bin/sh", "-c", toStandardOutput, "sh" });
+        EXPECT_EQ (audio.exitCode, 0) << audio.output;
+        EXPECT_TRUE (audio.output.contains ("wrote " + dir.path ("stdout"))) << "the report, on the standard error";
+        auto expectedAudio = appends ? juce::MemoryBlock ("an earlier line\n", 16) : juce::MemoryBlock();
+        expectedAudio.append (referenceWav.getData(), referenceWav.getSize());
+        EXPECT_EQ (contentsOf (captured), expectedAudio) << redirection;
+
+        ASSERT_TRUE (juce::File (captured).replaceWithText (appends ? "an earlier line\n" : "cut\n", false, false, "\n"));
+        const auto csv = runRender ({ "--demo", dir.path ("out.wav"), "--bits", "24", "--meters", dir.path ("stdout") },
+                                    { "/bin/sh", "-c", toStandardOutput, "sh" });
+        EXPECT_EQ (csv.exitCode, 0) << csv.output;
+        auto expectedCsv = appends ? juce::MemoryBlock ("an earlier line\n", 16) : juce::MemoryBlock();
+        expectedCsv.append (referenceCsv.getData(), referenceCsv.getSize());
+        EXPECT_EQ (contentsOf (captured), expectedCsv) << redirection;
+    }
+
+    EXPECT_TRUE (juce::File (dir.path ("stdout")).isSymbolicLink());
 }
 
 TEST (RenderTool, AFileCutShortIsReadToItsEndAndSaysSo)

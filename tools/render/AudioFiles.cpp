@@ -209,7 +209,7 @@ void WavFileWriter::commit()
 {
     writer.reset();   // writes the header's final sizes and closes the file
 
-    if (! temp.overwriteTargetFileWithTemporary())
+    if (! temp.commit())
         throw RenderError ("cannot replace " + target.getFullPathName().toStdString());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OutputTarget.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -50,9 +52,9 @@ private:
 AudioData readAudioFile (const juce::File& file, const char* role = "input");
 
 /** Writes a WAV file, 32-bit float or 24-bit integer, a block at a time
-    into a temporary file that replaces the target only when commit() is
-    called: a run that stops before then leaves the target as it was.
-    Throws RenderError. */
+    into a temporary file that is put in the target's place only when
+    commit() is called (see OutputTarget): a run that stops before then
+    leaves the target as it was. Throws RenderError. */
 class WavFileWriter
 {
 public:
@@ -71,7 +73,7 @@ public:
 
 private:
     juce::File target;
-    juce::TemporaryFile temp;
+    OutputTarget temp;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     juce::int64 beyondFullScale = 0;
 };

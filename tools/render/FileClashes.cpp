@@ -22,10 +22,11 @@ namespace
         Kind kind;
     };
 
-    /** The file a path names, its folder's links resolved. Every file the
-        tool writes replaces its target through a temporary file, so a link
-        at the target itself is replaced, not followed: two paths clash only
-        when they lead to the same name in the same folder. */
+    /** The file a path names, its folder's links resolved. A file the tool
+        writes replaces its target through a temporary file, so a link at
+        the target itself is replaced, not followed: two paths clash only
+        when they lead to the same name in the same folder. (A link to a
+        device, a pipe or a standard stream is written through instead.) */
     juce::String identity (const juce::File& file)
     {
         const auto folder = file.getParentDirectory().getFullPathName();

@@ -4,6 +4,7 @@
 #include "AudioFiles.h"
 #include "DemoSignal.h"
 #include "FileClashes.h"
+#include "OutputTarget.h"
 #include "RenderError.h"
 #include "RenderHost.h"
 #include "RenderOptions.h"
@@ -11,6 +12,8 @@
 #include "VirtualDisplay.h"
 #include "WindowSnapshot.h"
 
+#include <algorithm>
+#include <array>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -80,6 +83,7 @@ namespace
         refuseFileClashes (options, options.preset.isNotEmpty() ? RenderHost::findPresetFile (options.preset) : juce::File());
 
         const auto wantsSnapshot = options.snapshotFile != juce::File();
+        const std::array writtenFiles { options.output, options.snapshotFile, options.metersFile, options.saveStateFile, options.savePresetFile };
         // The demo is made in memory; a file is read a block at a time.
         std::optional<AudioData> demo;
         std::optional<AudioFileReader> inputFile, keyFile;
@@ -131,12 +135,12 @@ namespace
         const auto presetToSave = options.savePresetFile != juce::File() ? host.capturePreset() : velorn::PresetValues();
         const auto stateToSave = options.saveStateFile != juce::File() ? host.getState() : juce::MemoryBlock();
 
-        std::unique_ptr<juce::TemporaryFile> metersTemp;
+        std::unique_ptr<OutputTarget> metersTemp;
         std::unique_ptr<juce::FileOutputStream> meters;
 
         if (options.metersFile != juce::File())
         {
-            metersTemp = std::make_unique<juce::TemporaryFile> (options.metersFile);
+            metersTemp = std::make_unique<OutputTarget> (options.metersFile);
             meters = metersTemp->getFile().createOutputStream();
 
             if (meters == nullptr)
@@ -166,7 +170,7 @@ namespace
             meters->flush();
             meters.reset();
 
-            if (! metersTemp->overwriteTargetFileWithTemporary())
+            if (! metersTemp->commit())
                 throw RenderError ("cannot write " + options.metersFile.getFullPathName().toStdString());
         }
 
@@ -176,12 +180,16 @@ namespace
         if (options.saveStateFile != juce::File())
             RenderHost::writeState (options.saveStateFile, stateToSave);
 
-        std::cout << "wrote " << options.output.getFullPathName() << "\n";
+        // A file written to the standard output (/dev/stdout, piped on)
+        // keeps it to itself: the report goes to the standard error.
+        const auto writesToStandardOutput = std::any_of (std::begin (writtenFiles), std::end (writtenFiles), OutputTarget::isStandardOutput);
+        auto& report = writesToStandardOutput ? std::cerr : std::cout;
+        report << "wrote " << options.output.getFullPathName() << "\n";
 
         if (wantsSnapshot)
-            std::cout << "wrote " << options.snapshotFile.getFullPathName() << "\n";
+            report << "wrote " << options.snapshotFile.getFullPathName() << "\n";
 
-        std::cout << formatSummary (summary);
+        report << formatSummary (summary);
         return 0;
     }
 }

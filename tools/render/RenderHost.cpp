@@ -1,8 +1,10 @@
 #include "RenderHost.h"
 
+#include "OutputTarget.h"
 #include "RenderError.h"
 #include "core/StateChunk.h"
 #include "presets/FactoryPresets.h"
+#include "presets/PresetFile.h"
 #include "presets/UserPresets.h"
 
 #include <cmath>
@@ -233,9 +235,9 @@ juce::MemoryBlock RenderHost::getState()
 
 void RenderHost::writeState (const juce::File& file, const juce::MemoryBlock& chunk)
 {
-    juce::TemporaryFile temp (file);
+    OutputTarget temp (file);
 
-    if (! temp.getFile().replaceWithData (chunk.getData(), chunk.getSize()) || ! temp.overwriteTargetFileWithTemporary())
+    if (! temp.getFile().replaceWithData (chunk.getData(), chunk.getSize()) || ! temp.commit())
         throw RenderError ("cannot write state file " + file.getFullPathName().toStdString());
 }
 
@@ -349,8 +351,11 @@ PresetValues RenderHost::capturePreset() const
 
 void RenderHost::writePreset (const juce::File& file, const PresetValues& values)
 {
-    if (const auto written = writePresetFile (file, { file.getFileNameWithoutExtension(), "User", values }); written.failed())
-        throw RenderError ("cannot write preset file " + file.getFullPathName().toStdString() + ": " + written.getErrorMessage().toStdString());
+    const PresetFileContents preset { file.getFileNameWithoutExtension(), "User", values };
+    OutputTarget temp (file);
+
+    if (! temp.getFile().replaceWithText (presetFileText (preset), false, false, "\n") || ! temp.commit())
+        throw RenderError ("cannot write preset file " + file.getFullPathName().toStdString());
 }
 
 juce::String RenderHost::describePresets()

@@ -1,5 +1,6 @@
 #include "WindowSnapshot.h"
 
+#include "OutputTarget.h"
 #include "RenderError.h"
 #include "editor/PluginEditor.h"
 
@@ -48,7 +49,7 @@ void WindowSnapshot::write (const juce::File& png)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMilliseconds);
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    juce::TemporaryFile temporary (png);
+    OutputTarget temporary (png);
 
     {
         auto stream = temporary.getFile().createOutputStream();
@@ -58,7 +59,7 @@ void WindowSnapshot::write (const juce::File& png)
             throw RenderError ("cannot write " + png.getFullPathName().toStdString());
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! temporary.commit())
         throw RenderError ("cannot write " + png.getFullPathName().toStdString());
 }
 

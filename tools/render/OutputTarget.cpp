@@ -1,0 +1,129 @@
+#include "OutputTarget.h"
+
+#include <array>
+#include <cerrno>
+#include <iostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velorn::render
+{
+
+namespace
+{
+    /** Whether the file described is the one open as the descriptor. */
+    bool isOpenAs (const struct stat& file, int descriptor) noexcept
+    {
+        struct stat opened {};
+
+        return ::fstat (descriptor, &opened) == 0 && file.st_dev == opened.st_dev && file.st_ino == opened.st_ino;
+    }
+
+    /** The standard output's or error's descriptor when the path leads to it, or -1. */
+    int standardStreamOf (const juce::File& target) noexcept
+    {
+        struct stat info {};
+
+        if (::stat (target.getFullPathName().toRawUTF8(), &info) != 0)
+            return -1;
+
+        for (const auto descriptor : { STDOUT_FILENO, STDERR_FILENO })
+            if (isOpenAs (info, descriptor))
+                return descriptor;
+
+        return -1;
+    }
+
+    bool writeAll (int descriptor, const char* bytes, size_t size) noexcept
+    {
+        while (size > 0)
+        {
+            const auto written = ::write (descriptor, bytes, size);
+
+            if (written < 0 && errno == EINTR)
+                continue;
+
+            if (written <= 0)
+                return false;
+
+            bytes += written;
+            size -= (size_t) written;
+        }
+
+        return true;
+    }
+}
+
+OutputTarget::OutputTarget (const juce::File& targetFile)
+    : target (targetFile),
+      writtenInto (isWrittenInto (targetFile)),
+      // A device's folder (/dev) is not the place for a temporary file, nor
+      // always one the user can write to.
+      temporary (writtenInto ? std::make_unique<juce::TemporaryFile> (targetFile.getFileExtension())
+                             : std::make_unique<juce::TemporaryFile> (targetFile))
+{
+}
+
+OutputTarget::~OutputTarget() = default;
+
+const juce::File& OutputTarget::getFile() const noexcept
+{
+    return temporary->getFile();
+}
+
+bool OutputTarget::commit()
+{
+    if (! writtenInto)
+        return temporary->overwriteTargetFileWithTemporary();
+
+    juce::FileInputStream in (getFile());
+
+    if (in.failedToOpen())
+        return false;
+
+    // A standard stream is written where it stands, so a redirection that
+    // appends (>>) keeps what the file held; anything else is opened as it
+    // is, neither created nor cut. Written in order, without seeking: a pipe
+    // takes it as a file would.
+    const auto standardStream = standardStreamOf (target);
+    const auto descriptor = standardStream >= 0 ? standardStream : ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+
+    if (descriptor < 0)
+        return false;
+
+    std::cout.flush();
+    std::cerr.flush();
+    std::array<char, 65536> buffer {};
+    auto written = true;
+
+    for (auto got = in.read (buffer.data(), (int) buffer.size()); got > 0 && written; got = in.read (buffer.data(), (int) buffer.size()))
+        written = writeAll (descriptor, buffer.data(), (size_t) got);
+
+    if (standardStream < 0 && ::close (descriptor) != 0)
+        written = false;
+
+    return written;
+}
+
+bool OutputTarget::isWrittenInto (const juce::File& target)
+{
+    struct stat info {};
+
+    if (::stat (target.getFullPathName().toRawUTF8(), &info) != 0)
+        return false;
+
+    // The standard output and error, even redirected to a regular file
+    // (/dev/stdout is a link into /proc that replacing would put an end to).
+    return (! S_ISREG (info.st_mode) && ! S_ISDIR (info.st_mode)) || standardStreamOf (target) >= 0;
+}
+
+bool OutputTarget::isStandardOutput (const juce::File& target)
+{
+    struct stat info {};
+
+    return target != juce::File() && ::stat (target.getFullPathName().toRawUTF8(), &info) == 0 && isOpenAs (info, STDOUT_FILENO);
+}
+
+} // namespace velorn::render

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace velorn::render
+{
+
+/** Where a file the tool writes goes. Each is written whole to a temporary
+    file first, and put in place only once the run has succeeded:
+    - a regular file (or a path with nothing there yet, or a link at the
+      path) is replaced whole by the temporary file, which sits beside it;
+    - a device, a pipe or a socket (/dev/null, a named pipe), or a link to
+      one, and the standard output or error (/dev/stdout, even when it is
+      redirected to a file), is written into as it stands. Replacing it
+      would put a regular file in its place: run as root, writing to
+      /dev/null or /dev/stdout would break the system's own. */
+class OutputTarget
+{
+public:
+    explicit OutputTarget (const juce::File& target);
+    ~OutputTarget();
+
+    /** The file to write to before commit(). */
+    const juce::File& getFile() const noexcept;
+
+    /** Puts what was written in the target's place; false when that fails. */
+    bool commit();
+
+    /** Whether the path leads to something written into instead of
+        replaced: not a regular file or a folder, or a standard stream. */
+    static bool isWrittenInto (const juce::File& target);
+
+    /** Whether the path leads to this process's standard output. */
+    static bool isStandardOutput (const juce::File& target);
+
+private:
+    juce::File target;
+    bool writtenInto;
+    std::unique_ptr<juce::TemporaryFile> temporary;
+};
+
+} // namespace velorn::render
