@@ -314,6 +314,8 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
         out.writeText (text, false, false, nullptr);
     }
     ASSERT_TRUE (dir.folder.createSymbolicLink (dir.folder.getChildFile ("link"), true));   // the folder again, by another road
+    ASSERT_TRUE (dir.folder.getChildFile ("empty").createDirectory());
+    ASSERT_EQ (::mkfifo (dir.path ("key.pipe").toRawUTF8(), 0600), 0);
     // A header announcing 40 000 channels, which JUCE reads as a negative
     // count (the tool crashed on it); and a sample size no WAV file has.
     const juce::MemoryBlock someSamples (8000, true);
@@ -363,6 +365,12 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
         { { dir.path ("in.wav"), dir.path ("o18.wav"), "--state", dir.path ("deep.state") }, 1, "not a Velorn state chunk", "o18.wav" },
         { { dir.path ("in.wav"), dir.path ("in.wav") }, 1, "output file is the input file", "o7.wav" },
         { { dir.path ("in.wav"), dir.path ("nowhere/o8.wav") }, 1, "output folder does not exist", "o8.wav" },
+        // A folder is no file: replacing an empty one deleted it; a pipe
+        // cannot be read in any order, and opening one waited for good.
+        { { dir.path ("in.wav"), dir.path ("empty") }, 1, "output file is a folder: ", "o24.wav" },
+        { { dir.path ("in.wav"), dir.path ("o25.wav"), "--meters", dir.path ("empty") }, 1, "meters file is a folder: ", "o25.wav" },
+        { { dir.path ("empty"), dir.path ("o26.wav") }, 1, "input file is a folder: ", "o26.wav" },
+        { { dir.path ("in.wav"), dir.path ("o27.wav"), "--key", dir.path ("key.pipe") }, 1, "key file is a pipe or a device", "o27.wav" },
         { { dir.path ("in.wav") }, 2, "expected an input and an output file", "o9.wav" },
         { { dir.path ("in.wav"), dir.path ("o10.wav"), "--block", "0" }, 2, "--block must be", "o10.wav" },
         { { dir.path ("in.wav"), dir.path ("o23.wav"), "--block", "100000000000" }, 2, "--block must be from 1 to 65536", "o23.wav" },
@@ -393,7 +401,8 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
 
     EXPECT_EQ (juce::File (dir.path ("in.wav")).loadFileAsString(), inputBefore);
     EXPECT_EQ (juce::File (dir.path ("junk.state")).loadFileAsString(), stateBefore);
-    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 8);   // no temporary files left behind
+    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 9);   // no temporary files left behind
+    EXPECT_TRUE (dir.folder.getChildFile ("empty").isDirectory());
 }
 
 namespace

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace velorn::render
 {
 
@@ -67,8 +69,17 @@ namespace
 AudioFileReader::AudioFileReader (const juce::File& file, const char* role)
     : path (file.getFullPathName().toStdString())
 {
+    if (file.isDirectory())
+        throw RenderError (std::string (role) + " file is a folder: " + path);
+
     if (! file.existsAsFile())
         throw RenderError (std::string (role) + " file not found: " + path);
+
+    // The header is read before the samples and the end is looked for, so
+    // the file must be one that can be read in any order; opening a named
+    // pipe would wait for a writer for good.
+    if (struct stat info {}; ::stat (path.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
+        throw RenderError (std::string (role) + " file is a pipe or a device, not a file that can be read in any order: " + path);
 
     juce::AudioFormatManager formats;
     formats.registerFormat (new juce::WavAudioFormat(), true);

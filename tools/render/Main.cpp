@@ -52,11 +52,19 @@ namespace
             std::cerr << "velorn-render: " << file.getNotice() << "\n";
     }
 
-    /** Refuses a file whose folder is missing before the run writes anything. */
-    void requireFolder (const juce::File& file, const char* what)
+    /** Refuses, before the run writes anything, a file whose folder is
+        missing, or a path that names a folder: the file would replace an
+        empty folder, deleting it. */
+    void requirePlaceFor (const juce::File& file, const char* what)
     {
-        if (file != juce::File() && ! file.getParentDirectory().isDirectory())
+        if (file == juce::File())
+            return;
+
+        if (! file.getParentDirectory().isDirectory())
             throw RenderError (std::string (what) + " folder does not exist: " + file.getParentDirectory().getFullPathName().toStdString());
+
+        if (file.isDirectory())
+            throw RenderError (std::string (what) + " file is a folder: " + file.getFullPathName().toStdString());
     }
 
     int run (const RenderOptions& options)
@@ -75,11 +83,11 @@ namespace
             return 0;
         }
 
-        requireFolder (options.output, "output");
-        requireFolder (options.snapshotFile, "snapshot");
-        requireFolder (options.savePresetFile, "preset");
-        requireFolder (options.saveStateFile, "state");
-        requireFolder (options.metersFile, "meters");
+        requirePlaceFor (options.output, "output");
+        requirePlaceFor (options.snapshotFile, "snapshot");
+        requirePlaceFor (options.savePresetFile, "preset");
+        requirePlaceFor (options.saveStateFile, "state");
+        requirePlaceFor (options.metersFile, "meters");
         refuseFileClashes (options, options.preset.isNotEmpty() ? RenderHost::findPresetFile (options.preset) : juce::File());
 
         const auto wantsSnapshot = options.snapshotFile != juce::File();
