@@ -6,6 +6,8 @@
 #include "editor/ScreenFit.h"
 #include "X11Windows.h"
 
+#include <sys/stat.h>
+
 using namespace velorn::test;
 
 namespace
@@ -259,6 +261,15 @@ TEST_F (EditorTest, UnreadableSettingsFileOpensAtTheFallbackSize)
         // The next save replaces what could not be read.
         EXPECT_EQ (sizeInSettingsFile(), juce::Point<int> (1600, 760)) << what;
     }
+
+    // A named pipe in the file's place: reading it waited for a writer for
+    // good, and the host with it.
+    ASSERT_TRUE (settingsFile().deleteFile());
+    ASSERT_EQ (::mkfifo (settingsFile().getFullPathName().toRawUTF8(), 0600), 0);
+    restoreSizeInProject (std::nullopt);
+    EXPECT_EQ (openEditor().getBounds().getBottomRight(), onThisScreen ({ 1600, 760 }));
+    closeEditor();
+    EXPECT_EQ (sizeInSettingsFile(), juce::Point<int> (1600, 760));
 }
 
 TEST (DesktopScale, XftDpiSetsTheScaleJuceDoesNotApply)

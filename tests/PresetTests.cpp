@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace velorn;
@@ -451,6 +452,19 @@ TEST_F (PresetFolderFixture, HostileFilesAreRefusedAndChangeNothing)
     }
 
     EXPECT_TRUE (p.presets.loadPresetFile (folder.getFile().getChildFile ("missing.xml")).failed());
+
+    // A named pipe, and a link to a device that never ends, as a shared
+    // folder may hold them: reading the one waited for a writer for good, the
+    // other filled the memory.
+    ASSERT_EQ (::mkfifo (folder.getFile().getChildFile ("pipe.xml").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getFile().getChildFile ("zero.xml"), false));
+
+    for (const auto* name : { "pipe.xml", "zero.xml" })
+    {
+        const auto result = p.presets.loadPresetFile (folder.getFile().getChildFile (name));
+        EXPECT_EQ (result.getErrorMessage(), "Cannot load " + juce::String (name) + ": it is a pipe or a device, not a file.");
+        EXPECT_TRUE (capturePresetValues (p.parameters).sameSettingsAs (before, p.parameters));
+    }
 }
 
 namespace

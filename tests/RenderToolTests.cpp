@@ -371,6 +371,8 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
         { { dir.path ("in.wav"), dir.path ("o25.wav"), "--meters", dir.path ("empty") }, 1, "meters file is a folder: ", "o25.wav" },
         { { dir.path ("empty"), dir.path ("o26.wav") }, 1, "input file is a folder: ", "o26.wav" },
         { { dir.path ("in.wav"), dir.path ("o27.wav"), "--key", dir.path ("key.pipe") }, 1, "key file is a pipe or a device", "o27.wav" },
+        { { dir.path ("in.wav"), dir.path ("o28.wav"), "--state", dir.path ("key.pipe") }, 1, "cannot read state file", "o28.wav" },
+        { { dir.path ("in.wav"), dir.path ("o29.wav"), "--preset", dir.path ("key.pipe") }, 1, "it is a pipe or a device, not a file", "o29.wav" },
         { { dir.path ("in.wav") }, 2, "expected an input and an output file", "o9.wav" },
         { { dir.path ("in.wav"), dir.path ("o10.wav"), "--block", "0" }, 2, "--block must be", "o10.wav" },
         { { dir.path ("in.wav"), dir.path ("o23.wav"), "--block", "100000000000" }, 2, "--block must be from 1 to 65536", "o23.wav" },

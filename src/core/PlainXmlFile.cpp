@@ -1,6 +1,7 @@
 #include "PlainXmlFile.h"
 
 #include "PlainXml.h"
+#include "RegularFile.h"
 
 #include <cstring>
 
@@ -11,7 +12,7 @@ bool isPlainTextFile (const juce::File& file)
 {
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
+    if (! isRegularFile (file) || ! file.loadFileAsData (bytes))
         return false;
 
     const auto* text = static_cast<const char*> (bytes.getData());

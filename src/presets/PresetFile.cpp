@@ -1,6 +1,7 @@
 #include "PresetFile.h"
 
 #include "../core/PlainXml.h"
+#include "../core/RegularFile.h"
 
 #include <cmath>
 
@@ -129,6 +130,9 @@ PresetReadResult readPresetFile (const juce::File& file, const juce::AudioProces
 {
     if (! file.existsAsFile())
         return refused ("there is no such file");
+
+    if (! isRegularFile (file))
+        return refused ("it is a pipe or a device, not a file");
 
     if (file.getSize() > maximumPresetFileBytes)
         return refused ("it is too large to be a preset");

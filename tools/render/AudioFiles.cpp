@@ -2,13 +2,12 @@
 
 #include "AudioChunks.h"
 #include "RenderError.h"
+#include "core/RegularFile.h"
 
 #include <array>
 #include <cstring>
 #include <limits>
 #include <string>
-
-#include <sys/stat.h>
 
 namespace velorn::render
 {
@@ -78,7 +77,7 @@ AudioFileReader::AudioFileReader (const juce::File& file, const char* role)
     // The header is read before the samples and the end is looked for, so
     // the file must be one that can be read in any order; opening a named
     // pipe would wait for a writer for good.
-    if (struct stat info {}; ::stat (path.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
+    if (! isRegularFile (file))
         throw RenderError (std::string (role) + " file is a pipe or a device, not a file that can be read in any order: " + path);
 
     juce::AudioFormatManager formats;

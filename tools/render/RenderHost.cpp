@@ -2,6 +2,7 @@
 
 #include "OutputTarget.h"
 #include "RenderError.h"
+#include "core/RegularFile.h"
 #include "core/StateChunk.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFile.h"
@@ -207,7 +208,7 @@ void RenderHost::loadState (const juce::File& file)
 {
     juce::MemoryBlock chunk;
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (chunk))
+    if (! isRegularFile (file) || ! file.loadFileAsData (chunk))
         throw RenderError ("cannot read state file " + file.getFullPathName().toStdString());
 
     // The built-in processor ignores a chunk it cannot read; say so rather than render with defaults.
