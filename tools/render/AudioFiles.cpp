@@ -180,12 +180,12 @@ AudioData readAudioFile (const juce::File& file, const char* role)
 }
 
 WavFileWriter::WavFileWriter (const juce::File& targetFile, double sampleRate, int channels, int bitsPerSample)
-    : target (targetFile), temp (targetFile)
+    : target (targetFile), destination (targetFile)
 {
     if (! target.getParentDirectory().isDirectory())
         throw RenderError ("output folder does not exist: " + target.getParentDirectory().getFullPathName().toStdString());
 
-    std::unique_ptr<juce::OutputStream> stream = temp.getFile().createOutputStream();
+    std::unique_ptr<juce::OutputStream> stream = destination.getFile().createOutputStream();
 
     if (stream == nullptr)
         throw RenderError ("cannot write next to " + target.getFullPathName().toStdString());
@@ -219,7 +219,7 @@ void WavFileWriter::commit()
 {
     writer.reset();   // writes the header's final sizes and closes the file
 
-    if (! temp.commit())
+    if (! destination.commit())
         throw RenderError ("cannot replace " + target.getFullPathName().toStdString());
 }
 

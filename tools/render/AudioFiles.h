@@ -73,7 +73,7 @@ public:
 
 private:
     juce::File target;
-    OutputTarget temp;
+    OutputTarget destination;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     juce::int64 beyondFullScale = 0;
 };

@@ -67,6 +67,15 @@ namespace
             throw RenderError (std::string (what) + " file is a folder: " + file.getFullPathName().toStdString());
     }
 
+    /** Whether a file the run writes goes to the standard output
+        (/dev/stdout, piped on), which then carries that file alone: the
+        report goes to the standard error. */
+    bool writesToStandardOutput (const RenderOptions& options)
+    {
+        const std::array written { options.output, options.snapshotFile, options.metersFile, options.saveStateFile, options.savePresetFile };
+        return std::any_of (written.begin(), written.end(), OutputTarget::isStandardOutput);
+    }
+
     int run (const RenderOptions& options)
     {
         if (options.listPresets)
@@ -91,7 +100,6 @@ namespace
         refuseFileClashes (options, options.preset.isNotEmpty() ? RenderHost::findPresetFile (options.preset) : juce::File());
 
         const auto wantsSnapshot = options.snapshotFile != juce::File();
-        const std::array writtenFiles { options.output, options.snapshotFile, options.metersFile, options.saveStateFile, options.savePresetFile };
         // The demo is made in memory; a file is read a block at a time.
         std::optional<AudioData> demo;
         std::optional<AudioFileReader> inputFile, keyFile;
@@ -188,10 +196,7 @@ namespace
         if (options.saveStateFile != juce::File())
             RenderHost::writeState (options.saveStateFile, stateToSave);
 
-        // A file written to the standard output (/dev/stdout, piped on)
-        // keeps it to itself: the report goes to the standard error.
-        const auto writesToStandardOutput = std::any_of (std::begin (writtenFiles), std::end (writtenFiles), OutputTarget::isStandardOutput);
-        auto& report = writesToStandardOutput ? std::cerr : std::cout;
+        auto& report = writesToStandardOutput (options) ? std::cerr : std::cout;
         report << "wrote " << options.output.getFullPathName() << "\n";
 
         if (wantsSnapshot)

@@ -121,9 +121,7 @@ bool OutputTarget::isWrittenInto (const juce::File& target)
 
 bool OutputTarget::isStandardOutput (const juce::File& target)
 {
-    struct stat info {};
-
-    return target != juce::File() && ::stat (target.getFullPathName().toRawUTF8(), &info) == 0 && isOpenAs (info, STDOUT_FILENO);
+    return target != juce::File() && standardStreamOf (target) == STDOUT_FILENO;
 }
 
 } // namespace velorn::render
