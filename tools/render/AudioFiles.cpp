@@ -173,7 +173,6 @@ AudioData readAudioFile (const juce::File& file, const char* role)
 
     AudioData audio;
     audio.sampleRate = reader.getSampleRate();
-    audio.notice = reader.getNotice();
     audio.samples.setSize (reader.getNumChannels(), (int) reader.getLength());
     reader.read (audio.samples, 0, audio.samples.getNumSamples());
     return audio;

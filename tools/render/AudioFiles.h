@@ -14,10 +14,6 @@ struct AudioData
 {
     juce::AudioBuffer<float> samples;
     double sampleRate = 48000.0;
-    /** How the samples were read when the header does not tell how many
-        the file holds (a recording cut short, or one whose header was never
-        finished): a sentence for the user, or nothing. */
-    std::string notice;
 };
 
 /** A WAV or AIFF file (integer or float samples, at most 64 channels),
