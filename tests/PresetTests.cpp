@@ -8,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -351,6 +355,69 @@ TEST_F (PresetFolderFixture, UserPresetsSaveListLoadAndDelete)
     EXPECT_TRUE (listUserPresets().empty());
     EXPECT_FALSE (listed[0].file.getParentDirectory().exists()) << "the empty group goes with it";
     EXPECT_TRUE (deleteUserPreset ({ "x", "y", folder.getFile().getChildFile ("elsewhere.xml") }).failed());
+}
+
+namespace
+{
+    /** While it lives, no file the process writes may grow beyond the given
+        size: a write that would is cut short, or refused, as on a full disk,
+        and the signal that would end the process is ignored, as a full disk
+        sends none. Nothing may print meanwhile: a log redirected to a file
+        would lose its lines. */
+    class FileSizeLimit
+    {
+    public:
+        explicit FileSizeLimit (rlim_t bytes) : previousHandler (std::signal (SIGXFSZ, SIG_IGN))
+        {
+            ::getrlimit (RLIMIT_FSIZE, &previous);
+            const rlimit limited { bytes, previous.rlim_max };
+            ::setrlimit (RLIMIT_FSIZE, &limited);
+        }
+
+        ~FileSizeLimit()
+        {
+            ::setrlimit (RLIMIT_FSIZE, &previous);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+
+        FileSizeLimit (const FileSizeLimit&) = delete;
+        FileSizeLimit& operator= (const FileSizeLimit&) = delete;
+
+    private:
+        rlimit previous {};
+        void (*previousHandler) (int);
+    };
+}
+
+TEST_F (PresetFolderFixture, APresetThatDoesNotAllReachTheDiskIsNotSavedAndKeepsTheOneBefore)
+{
+    // A disk that filled during a save took all of the preset but its last
+    // few bytes: the save said it was done, and the preset cut short (which
+    // no longer loads) replaced the one saved before.
+    setParameter (p, "compRatio", 6.0f);
+    ASSERT_TRUE (saveUserPreset ("Drums", "Kick", capturePresetValues (p.parameters)).wasOk());
+    const auto file = userPresetFile ("Drums", "Kick");
+    juce::MemoryBlock before;
+    ASSERT_TRUE (file.loadFileAsData (before));
+
+    setParameter (p, "compRatio", 2.0f);   // a preset of the same size
+    auto saved = juce::Result::ok();
+    {
+        const FileSizeLimit limit ((rlim_t) before.getSize() - 1);
+        saved = saveUserPreset ("Drums", "Kick", capturePresetValues (p.parameters));
+    }
+
+    ASSERT_TRUE (saved.failed());
+    EXPECT_TRUE (saved.getErrorMessage().contains (file.getFullPathName()) && saved.getErrorMessage().contains (std::strerror (EFBIG)))
+        << saved.getErrorMessage();
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file left";
+
+    // With room again, the same save goes through.
+    ASSERT_TRUE (saveUserPreset ("Drums", "Kick", capturePresetValues (p.parameters)).wasOk());
+    EXPECT_EQ (readPresetFile (file, p.parameters).preset->values.get ("compRatio"), 2.0f);
 }
 
 TEST_F (PresetFolderFixture, LinkedFoldersAreListedOnceHoweverTheyLoop)

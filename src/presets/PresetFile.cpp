@@ -1,5 +1,6 @@
 #include "PresetFile.h"
 
+#include "../core/CheckedFileStream.h"
 #include "../core/PlainXml.h"
 #include "../core/RegularFile.h"
 
@@ -153,16 +154,13 @@ juce::Result writePresetFile (const juce::File& file, const PresetFileContents& 
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
 
     {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (out.failedToOpen())
-            return out.getStatus();
-
+        // Checked to the last byte: a disk that fills part-way through would
+        // otherwise put a preset cut short in place of the one saved before.
+        CheckedFileStream out (temporary.getFile());
         out.writeText (presetFileText (preset), false, false, "\n");
-        out.flush();
 
-        if (out.getStatus().failed())
-            return out.getStatus();
+        if (const auto written = out.finish(); written.failed())
+            return juce::Result::fail ("cannot write " + file.getFullPathName() + " (" + written.getErrorMessage() + ")");
     }
 
     if (! temporary.overwriteTargetFileWithTemporary())
