@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string_view>
@@ -635,6 +637,62 @@ TEST (RenderTool, APipeOrTheStandardOutputIsWrittenIntoNotReplaced)
     }
 
     EXPECT_TRUE (juce::File (dir.path ("stdout")).isSymbolicLink());
+}
+
+TEST (RenderTool, AFileThatDoesNotAllReachTheDiskFailsTheRunAndReplacesNothing)
+{
+    // A full disk took part of a file's last write and none of the rest; the
+    // tool did not notice, put the file cut short in place of the earlier
+    // one and said "wrote". The file size limit cuts writes short the same
+    // way (a limit one byte under the file's size takes its last write but
+    // one byte), with the signal it would send ignored, as a full disk sends
+    // none.
+    RenderFolder dir;
+    writeWav (dir.path ("in.wav"), velorn::test::noiseBuffer (1, 16, 0.5f, 3));
+    const auto run = [&] (const char* option, const juce::String& file, juce::int64 limit)
+    {
+        juce::StringArray args { dir.path ("in.wav"), dir.path ("out.wav") };
+
+        if (option != nullptr)
+            args.addArray ({ option, file });
+
+        return limit > 0 ? runRender (args, { "/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=" + juce::String (limit) + " \"$@\"", "sh" })
+                         : runRender (args);
+    };
+
+    struct Case { const char* option; const char* file; };
+    const Case cases[] = {
+        { nullptr, "out.wav" }, { "--meters", "m.csv" }, { "--snapshot", "w.png" }, { "--save-preset", "p.xml" }, { "--save-state", "s.state" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto target = dir.path (c.file);
+        const auto whole = run (c.option, target, 0);
+        ASSERT_EQ (whole.exitCode, 0) << whole.output;
+        const auto size = juce::File (target).getSize();
+
+        if (c.option != nullptr)
+            ASSERT_GT (size, juce::File (dir.path ("out.wav")).getSize() + 1) << "the output must fit when " << c.file << " cannot";
+
+        const juce::String earlier ("what an earlier run wrote");
+
+        for (const auto* name : { "out.wav", c.file })
+            ASSERT_TRUE (juce::File (dir.path (name)).replaceWithText (earlier));
+
+        const auto cutShort = run (c.option, target, size - 1);
+        EXPECT_EQ (cutShort.exitCode, 1) << c.file << ": " << cutShort.output;
+        EXPECT_TRUE (cutShort.output.contains ("error: cannot write ") && cutShort.output.contains (target)
+                     && cutShort.output.contains (std::strerror (EFBIG))) << cutShort.output;
+        EXPECT_FALSE (cutShort.output.contains ("wrote")) << cutShort.output;
+
+        for (const auto* name : { "out.wav", c.file })
+            EXPECT_EQ (juce::File (dir.path (name)).loadFileAsString(), earlier) << name << " replaced when " << c.file << " was cut short";
+
+        // The input, the two targets, and no temporary file.
+        EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), c.option != nullptr ? 3 : 2) << c.file;
+        juce::File (target).deleteFile();
+    }
 }
 
 TEST (RenderTool, AFileCutShortIsReadToItsEndAndSaysSo)

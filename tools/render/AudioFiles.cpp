@@ -179,23 +179,23 @@ AudioData readAudioFile (const juce::File& file, const char* role)
 }
 
 WavFileWriter::WavFileWriter (const juce::File& targetFile, double sampleRate, int channels, int bitsPerSample)
-    : target (targetFile), destination (targetFile)
+    : target (targetFile), destination (targetFile, targetFile.getFullPathName().toStdString())
 {
     if (! target.getParentDirectory().isDirectory())
         throw RenderError ("output folder does not exist: " + target.getParentDirectory().getFullPathName().toStdString());
 
-    std::unique_ptr<juce::OutputStream> stream = destination.getFile().createOutputStream();
+    auto file = std::make_unique<CheckedFileStream> (destination.getFile());
 
-    if (stream == nullptr)
+    if (! file->openedOk())
         throw RenderError ("cannot write next to " + target.getFullPathName().toStdString());
 
     juce::WavAudioFormat wav;
-    writer.reset (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, bitsPerSample, {}, 0));
+    writer.reset (wav.createWriterFor (file.get(), sampleRate, (unsigned int) channels, bitsPerSample, {}, 0));
 
     if (writer == nullptr)
         throw RenderError ("cannot write a WAV file with these channels and rate");
 
-    stream.release();   // the writer owns it now
+    stream = file.release();   // the writer owns it now
 }
 
 WavFileWriter::~WavFileWriter() = default;
@@ -211,15 +211,23 @@ void WavFileWriter::write (const juce::AudioBuffer<float>& block, int n)
     }
 
     if (! writer->writeFromAudioSampleBuffer (block, 0, n))
-        throw RenderError ("writing " + target.getFullPathName().toStdString() + " failed");
+    {
+        destination.requireWritten (stream->finish());   // says why
+        throw RenderError ("cannot write " + target.getFullPathName().toStdString());
+    }
+}
+
+void WavFileWriter::finish()
+{
+    writer->flush();   // the header's final sizes
+    destination.requireWritten (stream->finish());
 }
 
 void WavFileWriter::commit()
 {
-    writer.reset();   // writes the header's final sizes and closes the file
-
-    if (! destination.commit())
-        throw RenderError ("cannot replace " + target.getFullPathName().toStdString());
+    // Closing writes the same header again, over itself, and takes no more room.
+    writer.reset();
+    destination.commit();
 }
 
 } // namespace velorn::render

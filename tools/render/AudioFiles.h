@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OutputTarget.h"
+#include "core/CheckedFileStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -49,8 +50,9 @@ AudioData readAudioFile (const juce::File& file, const char* role = "input");
 
 /** Writes a WAV file, 32-bit float or 24-bit integer, a block at a time
     into a temporary file that is put in the target's place only when
-    commit() is called (see OutputTarget): a run that stops before then
-    leaves the target as it was. Throws RenderError. */
+    commit() is called (see OutputTarget): a run that stops before then, or
+    a file that did not all reach the disk, leaves the target as it was.
+    Throws RenderError. */
 class WavFileWriter
 {
 public:
@@ -60,7 +62,10 @@ public:
     /** Appends the first n frames of block (all of the file's channels). */
     void write (const juce::AudioBuffer<float>& block, int n);
 
-    /** Finishes the file and puts it in the target's place. */
+    /** Finishes the file and makes sure all of it reached the disk. */
+    void finish();
+
+    /** Puts the finished file in the target's place. */
     void commit();
 
     /** How many samples written lie beyond full scale, which an integer
@@ -70,6 +75,7 @@ public:
 private:
     juce::File target;
     OutputTarget destination;
+    CheckedFileStream* stream = nullptr;   // the writer's
     std::unique_ptr<juce::AudioFormatWriter> writer;
     juce::int64 beyondFullScale = 0;
 };

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <vector>
 #include <unistd.h>
 
 using namespace velorn::render;
@@ -151,15 +152,15 @@ namespace
         const auto presetToSave = options.savePresetFile != juce::File() ? host.capturePreset() : velorn::PresetValues();
         const auto stateToSave = options.saveStateFile != juce::File() ? host.getState() : juce::MemoryBlock();
 
-        std::unique_ptr<OutputTarget> metersTemp;
-        std::unique_ptr<juce::FileOutputStream> meters;
+        std::unique_ptr<OutputTarget> metersTarget;
+        std::unique_ptr<velorn::CheckedFileStream> meters;
 
         if (options.metersFile != juce::File())
         {
-            metersTemp = std::make_unique<OutputTarget> (options.metersFile);
-            meters = metersTemp->getFile().createOutputStream();
+            metersTarget = std::make_unique<OutputTarget> (options.metersFile, options.metersFile.getFullPathName().toStdString());
+            meters = std::make_unique<velorn::CheckedFileStream> (metersTarget->getFile());
 
-            if (meters == nullptr)
+            if (! meters->openedOk())
                 throw RenderError ("cannot write " + options.metersFile.getFullPathName().toStdString());
         }
 
@@ -172,29 +173,36 @@ namespace
         WavFileWriter output (options.output, input.sampleRate, input.channels, options.bitsPerSample);
         const auto summary = renderAudio (host, input, output, options.blockSize, meters.get(), makeProgressBar (input),
                                           key.has_value() ? &*key : nullptr);
+
+        // Every file is written whole and checked before any is put in
+        // place: one that cannot be (a full disk) leaves them all as they were.
+        output.finish();
+        std::vector<std::unique_ptr<OutputTarget>> others;
+
+        if (window != nullptr)
+            others.push_back (window->write (options.snapshotFile));
+
+        if (meters != nullptr)
+        {
+            metersTarget->requireWritten (meters->finish());
+            meters.reset();
+            others.push_back (std::move (metersTarget));
+        }
+
+        if (options.savePresetFile != juce::File())
+            others.push_back (RenderHost::writePreset (options.savePresetFile, presetToSave));
+
+        if (options.saveStateFile != juce::File())
+            others.push_back (RenderHost::writeState (options.saveStateFile, stateToSave));
+
         output.commit();
+
+        for (auto& file : others)
+            file->commit();
 
         if (const auto clipped = options.bitsPerSample == 24 ? output.getSamplesBeyondFullScale() : 0; clipped > 0)
             std::cerr << "velorn-render: " << clipped << " samples beyond full scale were clipped in the 24-bit output"
                          " (a 32-bit float file keeps them)\n";
-
-        if (window != nullptr)
-            window->write (options.snapshotFile);
-
-        if (meters != nullptr)
-        {
-            meters->flush();
-            meters.reset();
-
-            if (! metersTemp->commit())
-                throw RenderError ("cannot write " + options.metersFile.getFullPathName().toStdString());
-        }
-
-        if (options.savePresetFile != juce::File())
-            RenderHost::writePreset (options.savePresetFile, presetToSave);
-
-        if (options.saveStateFile != juce::File())
-            RenderHost::writeState (options.saveStateFile, stateToSave);
 
         auto& report = writesToStandardOutput (options) ? std::cerr : std::cout;
         report << "wrote " << options.output.getFullPathName() << "\n";

@@ -1,8 +1,12 @@
 #include "OutputTarget.h"
 
+#include "RenderError.h"
+#include "core/CheckedFileStream.h"
+
 #include <array>
 #include <cerrno>
 #include <iostream>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,8 +60,9 @@ namespace
     }
 }
 
-OutputTarget::OutputTarget (const juce::File& targetFile)
+OutputTarget::OutputTarget (const juce::File& targetFile, std::string whatItIs)
     : target (targetFile),
+      description (std::move (whatItIs)),
       writtenInto (isWrittenInto (targetFile)),
       // A device's folder (/dev) is not the place for a temporary file, nor
       // always one the user can write to.
@@ -73,11 +78,22 @@ const juce::File& OutputTarget::getFile() const noexcept
     return temporary->getFile();
 }
 
-bool OutputTarget::commit()
+void OutputTarget::requireWritten (const juce::Result& written) const
 {
-    if (! writtenInto)
-        return temporary->overwriteTargetFileWithTemporary();
+    if (written.failed())
+        throw RenderError ("cannot write " + description + " (" + written.getErrorMessage().toStdString() + ")");
+}
 
+void OutputTarget::commit()
+{
+    const auto done = writtenInto ? copyIntoTarget() : temporary->overwriteTargetFileWithTemporary();
+
+    if (! done)
+        throw RenderError ("cannot write " + description);
+}
+
+bool OutputTarget::copyIntoTarget() const
+{
     juce::FileInputStream in (getFile());
 
     if (in.failedToOpen())
@@ -122,6 +138,15 @@ bool OutputTarget::isWrittenInto (const juce::File& target)
 bool OutputTarget::isStandardOutput (const juce::File& target)
 {
     return target != juce::File() && standardStreamOf (target) == STDOUT_FILENO;
+}
+
+std::unique_ptr<OutputTarget> writeWhole (const juce::File& target, std::string description, const void* data, size_t size)
+{
+    auto written = std::make_unique<OutputTarget> (target, std::move (description));
+    CheckedFileStream out (written->getFile());
+    out.write (data, size);
+    written->requireWritten (out.finish());
+    return written;
 }
 
 } // namespace velorn::render

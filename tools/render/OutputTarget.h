@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <string>
 
 namespace velorn::render
 {
@@ -19,14 +20,19 @@ namespace velorn::render
 class OutputTarget
 {
 public:
-    explicit OutputTarget (const juce::File& target);
+    /** description names the file in errors: "state file /tmp/a.state". */
+    OutputTarget (const juce::File& target, std::string description);
     ~OutputTarget();
 
     /** The file to write to before commit(). */
     const juce::File& getFile() const noexcept;
 
-    /** Puts what was written in the target's place; false when that fails. */
-    bool commit();
+    /** Throws RenderError, naming the file and why, unless the writing of
+        getFile() went well to the last byte (see CheckedFileStream). */
+    void requireWritten (const juce::Result& written) const;
+
+    /** Puts what was written in the target's place. Throws RenderError. */
+    void commit();
 
     /** Whether the path leads to something written into instead of
         replaced: not a regular file or a folder, or a standard stream. */
@@ -36,9 +42,16 @@ public:
     static bool isStandardOutput (const juce::File& target);
 
 private:
+    bool copyIntoTarget() const;
+
     juce::File target;
+    std::string description;
     bool writtenInto;
     std::unique_ptr<juce::TemporaryFile> temporary;
 };
+
+/** A target whose temporary file holds the bytes, checked to the last one,
+    ready to be put in place. Throws RenderError. */
+std::unique_ptr<OutputTarget> writeWhole (const juce::File& target, std::string description, const void* data, size_t size);
 
 } // namespace velorn::render

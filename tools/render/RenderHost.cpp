@@ -234,12 +234,9 @@ juce::MemoryBlock RenderHost::getState()
     return chunk;
 }
 
-void RenderHost::writeState (const juce::File& file, const juce::MemoryBlock& chunk)
+std::unique_ptr<OutputTarget> RenderHost::writeState (const juce::File& file, const juce::MemoryBlock& chunk)
 {
-    OutputTarget temp (file);
-
-    if (! temp.getFile().replaceWithData (chunk.getData(), chunk.getSize()) || ! temp.commit())
-        throw RenderError ("cannot write state file " + file.getFullPathName().toStdString());
+    return writeWhole (file, "state file " + file.getFullPathName().toStdString(), chunk.getData(), chunk.getSize());
 }
 
 juce::String RenderHost::describeParameters()
@@ -350,13 +347,12 @@ PresetValues RenderHost::capturePreset() const
     return capturePresetValues (builtIn->parameters);
 }
 
-void RenderHost::writePreset (const juce::File& file, const PresetValues& values)
+std::unique_ptr<OutputTarget> RenderHost::writePreset (const juce::File& file, const PresetValues& values)
 {
     const PresetFileContents preset { file.getFileNameWithoutExtension(), "User", values };
-    OutputTarget temp (file);
-
-    if (! temp.getFile().replaceWithText (presetFileText (preset), false, false, "\n") || ! temp.commit())
-        throw RenderError ("cannot write preset file " + file.getFullPathName().toStdString());
+    juce::MemoryOutputStream text;
+    text.writeText (presetFileText (preset), false, false, "\n");   // as the plug-in writes its presets
+    return writeWhole (file, "preset file " + file.getFullPathName().toStdString(), text.getData(), text.getDataSize());
 }
 
 juce::String RenderHost::describePresets()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "OutputTarget.h"
 #include "core/PluginProcessor.h"
 #include "presets/PresetValues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 namespace velorn::render
 {
@@ -32,8 +35,9 @@ public:
     /** The processor's state chunk, as a host saves it. */
     juce::MemoryBlock getState();
 
-    /** Writes a state chunk, replacing the file whole. Throws RenderError. */
-    static void writeState (const juce::File& file, const juce::MemoryBlock& chunk);
+    /** Writes a state chunk, to replace the file whole once the target is
+        committed. Throws RenderError. */
+    static std::unique_ptr<OutputTarget> writeState (const juce::File& file, const juce::MemoryBlock& chunk);
 
     /** Loads a factory preset or a user preset by name (ignoring case; a user
         preset may be named "Group/Name"), or a preset file by its path. A
@@ -48,8 +52,9 @@ public:
     /** The built-in processor's settings, as a preset holds them. */
     PresetValues capturePreset() const;
 
-    /** Writes settings as a preset file named after the file. Throws RenderError. */
-    static void writePreset (const juce::File& file, const PresetValues& values);
+    /** Writes settings as a preset file named after the file, to replace it
+        once the target is committed. Throws RenderError. */
+    static std::unique_ptr<OutputTarget> writePreset (const juce::File& file, const PresetValues& values);
 
     /** One line per factory preset and per user preset. */
     static juce::String describePresets();

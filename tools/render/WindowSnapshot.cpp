@@ -44,23 +44,17 @@ WindowSnapshot::~WindowSnapshot()
         setenv (configHomeVariable, previousConfigHome.toRawUTF8(), 1);
 }
 
-void WindowSnapshot::write (const juce::File& png)
+std::unique_ptr<OutputTarget> WindowSnapshot::write (const juce::File& png)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMilliseconds);
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    OutputTarget temporary (png);
+    juce::MemoryOutputStream encoded;
 
-    {
-        auto stream = temporary.getFile().createOutputStream();
-        juce::PNGImageFormat format;
-
-        if (stream == nullptr || ! format.writeImageToStream (image, *stream))
-            throw RenderError ("cannot write " + png.getFullPathName().toStdString());
-    }
-
-    if (! temporary.commit())
+    if (! juce::PNGImageFormat().writeImageToStream (image, encoded))
         throw RenderError ("cannot write " + png.getFullPathName().toStdString());
+
+    return writeWhole (png, png.getFullPathName().toStdString(), encoded.getData(), encoded.getDataSize());
 }
 
 } // namespace velorn::render

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OutputTarget.h"
 #include "core/PluginProcessor.h"
 
 #include <memory>
@@ -19,8 +20,9 @@ public:
     ~WindowSnapshot();
 
     /** Lets the window's timers run for a few ticks, then writes it as a PNG
-        (through a temporary file: no partial file is left). Throws RenderError. */
-    void write (const juce::File& png);
+        to a temporary file, to be put in place once the target is committed.
+        Throws RenderError. */
+    std::unique_ptr<OutputTarget> write (const juce::File& png);
 
 private:
     juce::TemporaryFile settingsFolder;
