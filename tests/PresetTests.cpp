@@ -1,6 +1,7 @@
 // Factory presets do what their one line says; programs, user preset files
 // and A/B compare.
 
+#include "FileSizeLimit.h"
 #include "GestureCounter.h"
 #include "ProcessorFixture.h"
 #include "presets/FactoryPresets.h"
@@ -10,14 +11,12 @@
 
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -357,38 +356,6 @@ TEST_F (PresetFolderFixture, UserPresetsSaveListLoadAndDelete)
     EXPECT_TRUE (deleteUserPreset ({ "x", "y", folder.getFile().getChildFile ("elsewhere.xml") }).failed());
 }
 
-namespace
-{
-    /** While it lives, no file the process writes may grow beyond the given
-        size: a write that would is cut short, or refused, as on a full disk,
-        and the signal that would end the process is ignored, as a full disk
-        sends none. Nothing may print meanwhile: a log redirected to a file
-        would lose its lines. */
-    class FileSizeLimit
-    {
-    public:
-        explicit FileSizeLimit (rlim_t bytes) : previousHandler (std::signal (SIGXFSZ, SIG_IGN))
-        {
-            ::getrlimit (RLIMIT_FSIZE, &previous);
-            const rlimit limited { bytes, previous.rlim_max };
-            ::setrlimit (RLIMIT_FSIZE, &limited);
-        }
-
-        ~FileSizeLimit()
-        {
-            ::setrlimit (RLIMIT_FSIZE, &previous);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-        FileSizeLimit (const FileSizeLimit&) = delete;
-        FileSizeLimit& operator= (const FileSizeLimit&) = delete;
-
-    private:
-        rlimit previous {};
-        void (*previousHandler) (int);
-    };
-}
-
 TEST_F (PresetFolderFixture, APresetThatDoesNotAllReachTheDiskIsNotSavedAndKeepsTheOneBefore)
 {
     // A disk that filled during a save took all of the preset but its last
@@ -403,7 +370,7 @@ TEST_F (PresetFolderFixture, APresetThatDoesNotAllReachTheDiskIsNotSavedAndKeeps
     setParameter (p, "compRatio", 2.0f);   // a preset of the same size
     auto saved = juce::Result::ok();
     {
-        const FileSizeLimit limit ((rlim_t) before.getSize() - 1);
+        const velorn::test::FileSizeLimit limit ((rlim_t) before.getSize() - 1);
         saved = saveUserPreset ("Drums", "Kick", capturePresetValues (p.parameters));
     }
 

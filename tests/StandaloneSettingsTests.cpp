@@ -1,11 +1,16 @@
 // Where the Standalone application keeps its own settings, and how it takes
 // over the file that earlier versions kept in ~/.config.
 
+#include "FileSizeLimit.h"
+#include "standalone/SettingsFileSaver.h"
 #include "standalone/StandaloneSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -197,4 +202,62 @@ TEST_F (StandaloneSettingsFile, AFileThatCanBeNeitherReadNorMovedStaysAndAnother
     EXPECT_EQ (standaloneSettings::readableOptions (movable).getDefaultFile(), movable.getDefaultFile());
     EXPECT_FALSE (movable.getDefaultFile().exists());
 
+}
+
+TEST_F (StandaloneSettingsFile, SavedAsJuceSavesItButNeverCutShort)
+{
+    // JUCE's own save did not notice a write that a full disk cut short: the
+    // settings file cut short replaced the good one, and the next start
+    // found it unreadable and set it aside, losing the strip's last state
+    // and the audio set-up.
+    const auto setValues = [] (juce::PropertySet& settings, const char* state)
+    {
+        settings.setValue ("audioSetup", juce::parseXML ("<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"default\"/>").get());
+        settings.setValue ("shouldMuteInput", false);
+        settings.setValue ("filterState", juce::String::repeatedString (state, 400));
+    };
+
+    auto options = standaloneSettings::options ("Velorn");
+    const auto byJuce = config.getChildFile ("by-juce.settings");
+    {
+        juce::PropertiesFile juces (byJuce, options);
+        setValues (juces, "AAAA");
+        ASSERT_TRUE (juces.save());
+    }
+
+    options.doNotSave = true;
+    const auto file = options.getDefaultFile();
+    juce::PropertiesFile settings (options);
+    auto saver = std::make_unique<SettingsFileSaver> (settings);
+    setValues (settings, "AAAA");
+    ASSERT_TRUE (saver->saveIfNeeded().wasOk());
+
+    // JUCE's own bytes, and JUCE reads them back.
+    juce::MemoryBlock saved, juces;
+    ASSERT_TRUE (file.loadFileAsData (saved) && byJuce.loadFileAsData (juces));
+    EXPECT_EQ (saved, juces);
+    EXPECT_EQ (juce::PropertiesFile (options).getAllProperties(), settings.getAllProperties());
+
+    // Cut short by a byte: the earlier file stays whole, and the change waits.
+    setValues (settings, "BBBB");
+    auto cutShort = juce::Result::ok();
+    {
+        const velorn::test::FileSizeLimit limit ((rlim_t) saved.getSize() - 1);
+        cutShort = saver->saveIfNeeded();
+    }
+    EXPECT_TRUE (cutShort.failed());
+    EXPECT_EQ (cutShort.getErrorMessage(), std::strerror (EFBIG));
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_EQ (after, saved);
+    EXPECT_EQ (config.getNumberOfChildFiles (juce::File::findFiles), 2) << "no temporary file left";
+    EXPECT_TRUE (settings.needsToBeSaved());
+
+    // With room again it goes through; and a change the saver has not yet
+    // written is written when it goes, as the application quits.
+    ASSERT_TRUE (saver->saveIfNeeded().wasOk());
+    EXPECT_TRUE (juce::PropertiesFile (options).getValue ("filterState").startsWith ("BBBB"));
+    setValues (settings, "CCCC");
+    saver.reset();
+    EXPECT_TRUE (juce::PropertiesFile (options).getValue ("filterState").startsWith ("CCCC"));
 }

@@ -127,12 +127,14 @@ namespace
 
     /** The Standalone application in a home folder of its own, its window
         left at a stored size, its input the square wave. With a configHome,
-        $XDG_CONFIG_HOME names that folder in the home folder. */
+        $XDG_CONFIG_HOME names that folder in the home folder. With a
+        fileSizeLimit, no file it writes may grow beyond that many bytes, as
+        though the disk were full (see FileSizeLimit). */
     class StandaloneApplication
     {
     public:
         StandaloneApplication (int storedWidth, int storedHeight, const juce::String& configHome = {},
-                               const std::string& applicationSettings = unmutedInput)
+                               const std::string& applicationSettings = unmutedInput, juce::int64 fileSizeLimit = 0)
         {
             useVirtualDisplay();
             movePointerTo (0, 0);   // away from the window: no tooltip over the picture
@@ -162,7 +164,13 @@ namespace
 
             const auto binary = juce::File (VELORN_STANDALONE_BINARY);
             EXPECT_TRUE (binary.existsAsFile());
-            EXPECT_TRUE (process.start (reportingSignals ({ "env", "HOME=" + home.getFullPathName(), binary.getFullPathName() }), 0));
+            juce::StringArray command;
+
+            if (fileSizeLimit > 0)
+                command.addArray ({ "/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=" + juce::String (fileSizeLimit) + " \"$@\"", "sh" });
+
+            command.addArray ({ "env", "HOME=" + home.getFullPathName(), binary.getFullPathName() });
+            EXPECT_TRUE (process.start (reportingSignals (command), 0));
             window = waitForWindow (20000);
         }
 
@@ -747,4 +755,43 @@ TEST (StandaloneWindow, AKilledApplicationHasKeptItsSettingsOfAFewSecondsBefore)
     ASSERT_EQ (::kill (*process, SIGKILL), 0);
     ASSERT_TRUE (app.process.waitForProcessToFinish (20000));
     EXPECT_EQ (keptMid2BandSwitch (app), 1.0) << "the band switched on was not kept within " << allowedMs << " ms";
+}
+
+TEST (StandaloneWindow, AFullDiskKeepsTheSettingsSavedBeforeAndNeverACutShortFile)
+{
+    // JUCE's own save put a settings file cut short by a full disk in place
+    // of the good one: the next start set it aside as unreadable, and the
+    // strip's state was lost. The earlier file stays whole instead.
+    std::string savedBefore;
+    {
+        StandaloneApplication first (1600, 760);
+        ASSERT_TRUE (first.window.has_value()) << "no Velorn window appeared";
+        juce::Thread::sleep (1500);
+        clickAt (first.onScreen (first.picture (1600, 760), mid2BandSwitch.x, mid2BandSwitch.y));
+        const auto clicked = juce::Time::getMillisecondCounter();
+
+        while (keptMid2BandSwitch (first) != 1.0 && juce::Time::getMillisecondCounter() - clicked < 10000)
+            juce::Thread::sleep (200);
+
+        ASSERT_EQ (keptMid2BandSwitch (first), 1.0);
+        savedBefore = first.home.getChildFile (".config/Velorn.settings").loadFileAsString().toStdString();
+    }
+
+    // Half the file's size: any save of it is cut short, in one write.
+    StandaloneApplication second (1600, 760, {}, savedBefore, (juce::int64) savedBefore.size() / 2);
+    ASSERT_TRUE (second.window.has_value()) << "no Velorn window appeared";
+    juce::Thread::sleep (1500);
+    auto p = second.picture (1600, 760);
+    ASSERT_TRUE (bandAccentLit (p, 3)) << "the band saved on did not come back on";
+    clickAt (second.onScreen (p, mid2BandSwitch.x, mid2BandSwitch.y));
+    const auto mid2Off = [&] { return ! bandAccentLit (p, 3); };
+    second.refreshUntil (p, mid2Off);
+    ASSERT_TRUE (mid2Off()) << "the band switch did not go off";
+
+    juce::Thread::sleep (5000);   // past the saver's wait, and the window's own saves
+    askWindowToClose ("Velorn");
+    ASSERT_TRUE (second.process.waitForProcessToFinish (20000));
+    const auto kept = second.home.getChildFile (".config/Velorn.settings").loadFileAsString().toStdString();
+    EXPECT_TRUE (kept == savedBefore) << "the settings file was replaced: " << kept.size() << " bytes, " << savedBefore.size() << " before";
+    EXPECT_EQ (keptMid2BandSwitch (second), 1.0);
 }

@@ -1,4 +1,5 @@
 #include "QuitOnSignals.h"
+#include "SettingsFileSaver.h"
 #include "StandaloneSettings.h"
 #include "StateAutosave.h"
 #include "../editor/DesktopScale.h"
@@ -43,7 +44,9 @@ public:
     {
         const auto options = standaloneSettings::options (getApplicationName());
         standaloneSettings::adoptEarlierFile (options);
-        properties.setStorageParameters (standaloneSettings::readableOptions (options));
+        auto given = standaloneSettings::readableOptions (options);
+        given.doNotSave = true;   // the saver writes it, checked
+        properties.setStorageParameters (given);
     }
 
     const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
@@ -55,6 +58,7 @@ public:
     {
         signals = std::make_unique<QuitOnSignals> ([this] { systemRequestedQuit(); });
         auto* settings = properties.getUserSettings();
+        saver = std::make_unique<SettingsFileSaver> (*settings);
 
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
@@ -86,7 +90,7 @@ public:
 
         holder = nullptr;
         window = nullptr;
-        properties.saveIfNeeded();
+        saver = nullptr;   // writes what the strip and the window left
     }
 
     void systemRequestedQuit() override
@@ -108,6 +112,7 @@ public:
 
 private:
     juce::ApplicationProperties properties;
+    std::unique_ptr<SettingsFileSaver> saver;
     std::unique_ptr<QuitOnSignals> signals;
     std::unique_ptr<StateAutosave> autosave;
     std::unique_ptr<juce::StandalonePluginHolder> holder;
