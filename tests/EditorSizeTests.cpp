@@ -2,6 +2,7 @@
 // is remembered.
 
 #include "EditorFixture.h"
+#include "FileSizeLimit.h"
 #include "editor/DesktopScale.h"
 #include "editor/ScreenFit.h"
 #include "X11Windows.h"
@@ -234,6 +235,30 @@ TEST_F (EditorTest, ClosingSoonAfterAResizeKeepsTheNewSize)
     EXPECT_EQ (inspect()["inputGainKnob"].getBounds(), juce::Rectangle<int> (19, 81, 52, 56));
     closeEditor();
     EXPECT_EQ (sizeInSettingsFile(), juce::Point<int> (2400, 1140));
+}
+
+TEST_F (EditorTest, ASizeTheDiskCannotTakeInFullLeavesTheSizeSavedBefore)
+{
+    // JUCE's own save did not notice a write that a full disk cut short: the
+    // settings file cut short replaced the good one, and the next window
+    // opened at the fallback size instead of the one the user left.
+    openEditor().setSize (2000, 950);
+    closeEditor();
+    juce::MemoryBlock before;
+    ASSERT_TRUE (settingsFile().loadFileAsData (before));
+
+    openEditor().setSize (2400, 1140);   // a file a byte longer
+    {
+        const FileSizeLimit limit ((rlim_t) before.getSize() - 1);
+        closeEditor();
+    }
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (settingsFile().loadFileAsData (after));
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file left";
+    restoreSizeInProject (std::nullopt);
+    EXPECT_EQ (openEditor().getBounds().getBottomRight(), onThisScreen ({ 2000, 950 }));
 }
 
 TEST_F (EditorTest, UnreadableSettingsFileOpensAtTheFallbackSize)

@@ -2,7 +2,7 @@
 // over the file that earlier versions kept in ~/.config.
 
 #include "FileSizeLimit.h"
-#include "standalone/SettingsFileSaver.h"
+#include "core/SettingsFileSaver.h"
 #include "standalone/StandaloneSettings.h"
 
 #include <gtest/gtest.h>

@@ -83,6 +83,7 @@ VelornAudioProcessorEditor::VelornAudioProcessorEditor (VelornAudioProcessor& p)
     setUpKeyboard();
 
     settings = windowSettings::open();
+    settingsSaver = std::make_unique<SettingsFileSaver> (*settings);
 
     // A desktop scaled by Xft.dpi, which JUCE does not read: the window keeps
     // its size in logical pixels and draws at the screen's resolution. A host
@@ -166,8 +167,7 @@ VelornAudioProcessorEditor::~VelornAudioProcessorEditor()
     // A knob held as the window closes: the host hears its drag end.
     knobDrags.endOpenDrags();
 
-    if (settings != nullptr)
-        settings->saveIfNeeded();
+    settingsSaver = nullptr;   // writes the size the window was left at
 
     setLookAndFeel (nullptr);
 }

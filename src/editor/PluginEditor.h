@@ -15,6 +15,7 @@
 #include "VelornParameterField.h"
 #include "ViewButton.h"
 #include "core/PluginProcessor.h"
+#include "core/SettingsFileSaver.h"
 #include "displays/ProcessingWatch.h"
 #include "displays/VelornEqDisplay.h"
 #include "displays/VelornGateDisplay.h"
@@ -245,6 +246,7 @@ private:
     KnobDrags knobDrags;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<velorn::SettingsFileSaver> settingsSaver;
 
     std::array<float, 2> displayInputDb { -100.0f, -100.0f };
     std::array<float, 2> displayOutputDb { -100.0f, -100.0f };

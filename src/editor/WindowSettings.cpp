@@ -33,7 +33,9 @@ std::unique_ptr<juce::PropertiesFile> open()
     if (file.existsAsFile() && ! plainXml::isPlainTextFile (file))
         file.deleteFile();
 
-    return std::make_unique<juce::PropertiesFile> (file, options());
+    auto o = options();
+    o.doNotSave = true;   // a SettingsFileSaver writes it, checked
+    return std::make_unique<juce::PropertiesFile> (file, o);
 }
 
 std::optional<int> parseSize (const juce::var& stored)

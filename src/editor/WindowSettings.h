@@ -22,7 +22,8 @@ juce::File location();
 
 /** Opens the file, reading it if it exists. A file that is not valid UTF-8
     text, or not plain XML (see PlainXml.h), cannot hold a size JUCE could
-    read safely; it is discarded so that the next save replaces it. */
+    read safely; it is discarded so that the next save replaces it. The
+    file does not save itself: give it a SettingsFileSaver. */
 std::unique_ptr<juce::PropertiesFile> open();
 
 /** A stored size as a whole number, or nothing when the value is missing or

@@ -1,7 +1,7 @@
 #include "QuitOnSignals.h"
-#include "SettingsFileSaver.h"
 #include "StandaloneSettings.h"
 #include "StateAutosave.h"
+#include "../core/SettingsFileSaver.h"
 #include "../editor/DesktopScale.h"
 #include "../editor/ScreenFit.h"
 

@@ -1,6 +1,6 @@
 #include "SettingsFileSaver.h"
 
-#include "../core/CheckedFileStream.h"
+#include "CheckedFileStream.h"
 
 #include <iostream>
 
