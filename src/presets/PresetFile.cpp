@@ -65,7 +65,9 @@ juce::String presetFileText (const PresetFileContents& preset)
         child->setAttribute ("value", (double) preset.values.plain[i]);
     }
 
-    return root.toString();
+    juce::XmlElement::TextFormat format;
+    format.newLineChars = "\n";   // a text file of the desktop's kind
+    return root.toString (format);
 }
 
 PresetReadResult readPresetText (const juce::MemoryBlock& bytes, const juce::AudioProcessorValueTreeState& state)
@@ -157,7 +159,7 @@ juce::Result writePresetFile (const juce::File& file, const PresetFileContents& 
         // Checked to the last byte: a disk that fills part-way through would
         // otherwise put a preset cut short in place of the one saved before.
         CheckedFileStream out (temporary.getFile());
-        out.writeText (presetFileText (preset), false, false, "\n");
+        out.writeText (presetFileText (preset), false, false, nullptr);
 
         if (const auto written = out.finish(); written.failed())
             return juce::Result::fail ("cannot write " + file.getFullPathName() + " (" + written.getErrorMessage() + ")");

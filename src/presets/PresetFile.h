@@ -37,8 +37,9 @@ juce::String shownPresetName (const juce::String& name);
 /** Files larger than this are refused unread: a preset is a few kilobytes. */
 inline constexpr juce::int64 maximumPresetFileBytes = 256 * 1024;
 
-/** The preset as XML text: the settings, the format version and the Velorn
-    version that wrote it; never the window size or the meters. */
+/** The preset file's text, XML with Unix line ends: the settings, the format
+    version and the Velorn version that wrote it; never the window size or
+    the meters. */
 juce::String presetFileText (const PresetFileContents& preset);
 
 /** Reads a preset, its names as shownPresetName gives them. Parameters the

@@ -350,9 +350,8 @@ PresetValues RenderHost::capturePreset() const
 std::unique_ptr<OutputTarget> RenderHost::writePreset (const juce::File& file, const PresetValues& values)
 {
     const PresetFileContents preset { file.getFileNameWithoutExtension(), "User", values };
-    juce::MemoryOutputStream text;
-    text.writeText (presetFileText (preset), false, false, "\n");   // as the plug-in writes its presets
-    return writeWhole (file, "preset file " + file.getFullPathName().toStdString(), text.getData(), text.getDataSize());
+    const auto text = presetFileText (preset);
+    return writeWhole (file, "preset file " + file.getFullPathName().toStdString(), text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 juce::String RenderHost::describePresets()
