@@ -16,4 +16,13 @@ inline juce::StringArray reportingSignals (const juce::StringArray& command)
     return wrapped;
 }
 
+/** What goes before a command for no file it writes to grow beyond that
+    many bytes: a write that would is cut short, or refused, as on a full
+    disk, and the signal that would end the program is ignored, as a full
+    disk sends none (see FileSizeLimit.h). */
+inline juce::StringArray fileSizeLimited (juce::int64 bytes)
+{
+    return { "/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=" + juce::String (bytes) + " \"$@\"", "sh" };
+}
+
 } // namespace velorn::test

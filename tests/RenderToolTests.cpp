@@ -656,8 +656,7 @@ TEST (RenderTool, AFileThatDoesNotAllReachTheDiskFailsTheRunAndReplacesNothing)
         if (option != nullptr)
             args.addArray ({ option, file });
 
-        return limit > 0 ? runRender (args, { "/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=" + juce::String (limit) + " \"$@\"", "sh" })
-                         : runRender (args);
+        return limit > 0 ? runRender (args, velorn::test::fileSizeLimited (limit)) : runRender (args);
     };
 
     struct Case { const char* option; const char* file; };

@@ -164,11 +164,7 @@ namespace
 
             const auto binary = juce::File (VELORN_STANDALONE_BINARY);
             EXPECT_TRUE (binary.existsAsFile());
-            juce::StringArray command;
-
-            if (fileSizeLimit > 0)
-                command.addArray ({ "/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=" + juce::String (fileSizeLimit) + " \"$@\"", "sh" });
-
+            auto command = fileSizeLimit > 0 ? fileSizeLimited (fileSizeLimit) : juce::StringArray();
             command.addArray ({ "env", "HOME=" + home.getFullPathName(), binary.getFullPathName() });
             EXPECT_TRUE (process.start (reportingSignals (command), 0));
             window = waitForWindow (20000);
