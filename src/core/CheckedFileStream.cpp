@@ -109,4 +109,22 @@ juce::Result CheckedFileStream::finish()
     return status;
 }
 
+juce::Result replaceFileChecked (const juce::File& file, const std::function<void (juce::OutputStream&)>& write)
+{
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        CheckedFileStream out (temporary.getFile());
+        write (out);
+
+        if (const auto written = out.finish(); written.failed())
+            return written;
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("it cannot be replaced");
+
+    return juce::Result::ok();
+}
+
 } // namespace velorn

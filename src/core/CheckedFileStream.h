@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <vector>
 
 namespace velorn
@@ -49,5 +50,11 @@ private:
     size_t buffered = 0;
     juce::Result status = juce::Result::ok();
 };
+
+/** Replaces the file with what write puts into the stream, written first to
+    a hidden temporary file beside it through a CheckedFileStream: ok, or why
+    not ("No space left on device"), and then the file holds what it held
+    before and no temporary file is left. */
+juce::Result replaceFileChecked (const juce::File& file, const std::function<void (juce::OutputStream&)>& write);
 
 } // namespace velorn

@@ -37,20 +37,7 @@ juce::Result writeSettingsFile (const juce::File& file, juce::PropertySet& setti
     if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
         return folder;
 
-    juce::TemporaryFile temporary (file);
-
-    {
-        CheckedFileStream out (temporary.getFile());
-        settingsDocument (settings).writeTo (out, {});
-
-        if (const auto written = out.finish(); written.failed())
-            return written;
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("it cannot be replaced");
-
-    return juce::Result::ok();
+    return replaceFileChecked (file, [&settings] (juce::OutputStream& out) { settingsDocument (settings).writeTo (out, {}); });
 }
 
 SettingsFileSaver::SettingsFileSaver (juce::PropertiesFile& settingsToSave) : settings (settingsToSave)

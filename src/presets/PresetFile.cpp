@@ -153,20 +153,15 @@ juce::Result writePresetFile (const juce::File& file, const PresetFileContents& 
     if (! file.getParentDirectory().isDirectory())
         return juce::Result::fail ("the folder " + file.getParentDirectory().getFullPathName() + " does not exist");
 
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-
+    // Checked to the last byte: a disk that fills part-way through would
+    // otherwise put a preset cut short in place of the one saved before.
+    const auto written = replaceFileChecked (file, [&preset] (juce::OutputStream& out)
     {
-        // Checked to the last byte: a disk that fills part-way through would
-        // otherwise put a preset cut short in place of the one saved before.
-        CheckedFileStream out (temporary.getFile());
         out.writeText (presetFileText (preset), false, false, nullptr);
+    });
 
-        if (const auto written = out.finish(); written.failed())
-            return juce::Result::fail ("cannot write " + file.getFullPathName() + " (" + written.getErrorMessage() + ")");
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot write " + file.getFullPathName());
+    if (written.failed())
+        return juce::Result::fail ("cannot write " + file.getFullPathName() + " (" + written.getErrorMessage() + ")");
 
     return juce::Result::ok();
 }
