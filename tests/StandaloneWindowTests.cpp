@@ -82,13 +82,13 @@ namespace
         return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
     }
 
-    std::optional<WindowGeometry> waitForWindow (int timeoutMs)
+    std::optional<WindowGeometry> waitForWindow (int timeoutMs, const std::string& name = "Velorn")
     {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
         while (juce::Time::getMillisecondCounter() < deadline)
         {
-            if (auto window = findTopLevelWindow ("Velorn"))
+            if (auto window = findTopLevelWindow (name))
                 return window;
 
             juce::Thread::sleep (100);
@@ -790,4 +790,64 @@ TEST (StandaloneWindow, AFullDiskKeepsTheSettingsSavedBeforeAndNeverACutShortFil
     const auto kept = second.home.getChildFile (".config/Velorn.settings").loadFileAsString().toStdString();
     EXPECT_TRUE (kept == savedBefore) << "the settings file was replaced: " << kept.size() << " bytes, " << savedBefore.size() << " before";
     EXPECT_EQ (keptMid2BandSwitch (second), 1.0);
+}
+
+TEST (StandaloneWindow, TheOptionsMenuNeverCallsAStateCutShortSavedNorTakesAFileThatIsNotOne)
+{
+    // JUCE's own menu wrote the state through File::replaceWithData, which
+    // does not notice a write that a full disk cuts short: it called the
+    // state saved and left a file cut short in place of the earlier one. And
+    // it took any file to load without a word, leaving the strip as it was.
+    // Every file here may hold a kilobyte, and a state takes about three.
+    StandaloneApplication app (1600, 760, {}, unmutedInput, 1024);
+    ASSERT_TRUE (app.window.has_value()) << "no Velorn window appeared";
+    const auto target = app.home.getChildFile ("kick");
+    const std::string earlier = "notes on the kick, not a state\n";
+    ASSERT_TRUE (target.replaceWithData (earlier.data(), earlier.size()));
+    juce::Thread::sleep (1500);
+
+    const auto chooseFromOptions = [&] (float itemAt)
+    {
+        clickAt ({ app.window->x + 30, app.window->y + 12 });   // JUCE's Options button in the title bar
+        const auto menu = waitForWindow (5000, "menu");
+        ASSERT_TRUE (menu.has_value()) << "the Options menu did not open";
+        juce::Thread::sleep (500);   // the menu takes clicks once it has drawn
+        clickAt ({ menu->x + menu->width / 2, menu->y + juce::roundToInt ((float) menu->height * itemAt) });
+    };
+    const auto chooseInDialog = [&] (const std::string& title, bool typeName)
+    {
+        const auto dialog = waitForWindow (5000, title);
+        ASSERT_TRUE (dialog.has_value()) << "no \"" << title << "\" dialog";
+        clickAt ({ dialog->x + dialog->width / 2, dialog->y + dialog->height - 63 });   // its file name box, all selected
+
+        if (typeName)
+        {
+            for (const auto* key : { "k", "i", "c", "k" })
+                ASSERT_TRUE (typeKey (key));
+        }
+
+        ASSERT_TRUE (typeKey ("Return"));
+    };
+    const auto dismiss = [&] (const std::string& title)
+    {
+        ASSERT_TRUE (giveInputFocus (title));
+        ASSERT_TRUE (typeKey ("Return"));
+        juce::Thread::sleep (500);
+    };
+
+    // Save current state..., over the earlier file: the disk takes a third of it.
+    constexpr float saveItem = 0.40f, loadItem = 0.60f;
+    chooseFromOptions (saveItem);
+    chooseInDialog ("Save current state", true);
+    ASSERT_TRUE (waitForWindow (5000, "File already exists").has_value());
+    dismiss ("File already exists");   // overwrite it
+    EXPECT_TRUE (waitForWindow (5000, "Error whilst saving").has_value()) << "a state cut short was called saved";
+    EXPECT_EQ (target.loadFileAsString().toStdString(), earlier) << "the earlier file was replaced";
+    dismiss ("Error whilst saving");
+
+    // Load a saved state..., that same file: it is not one, and says so.
+    chooseFromOptions (loadItem);
+    chooseInDialog ("Load a saved state", false);   // the file saved to last is chosen
+    EXPECT_TRUE (waitForWindow (5000, "Error whilst loading").has_value()) << "a file that is not a state was taken without a word";
+    dismiss ("Error whilst loading");
 }

@@ -43,6 +43,9 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    /** setStateInformation, telling whether the data was a state the strip
+        could read: when it was not, every setting stays as it was. */
+    bool restoreState (const void* data, int sizeInBytes);
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     /** Velorn's own "bypass", so that a host's bypass button drives it and
         the host shows one bypass; none for the LV2 (see the definition). */

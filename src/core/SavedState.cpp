@@ -59,10 +59,15 @@ void VelornAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VelornAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes);
+}
+
+bool VelornAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
     const auto xml = velorn::readStateChunkXml (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
-        return;
+        return false;
 
     {
         const velorn::SettingsHold::Scope wholeState (settingsHold);
@@ -76,4 +81,5 @@ void VelornAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     setSpectrumDisplayActive (spectrumDisplayActive.load());
     settingsDirty.store (true);
+    return true;
 }

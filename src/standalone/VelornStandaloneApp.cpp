@@ -1,13 +1,10 @@
 #include "QuitOnSignals.h"
 #include "StandaloneSettings.h"
+#include "StandaloneWindow.h"
 #include "StateAutosave.h"
 #include "../core/SettingsFileSaver.h"
 #include "../editor/DesktopScale.h"
 #include "../editor/ScreenFit.h"
-
-#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 namespace velorn
 {
@@ -36,7 +33,8 @@ namespace
 
 /** The Standalone application: JUCE's own window and audio set-up around
     the plug-in, as JUCE's default application builds them, with the
-    application's settings file where the desktop keeps settings. */
+    application's settings file where the desktop keeps settings and the
+    Options menu's state files checked (see StandaloneWindow). */
 class VelornStandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -70,7 +68,7 @@ public:
 
         scaleToTheDesktop();
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-        window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings, false);
+        window = std::make_unique<StandaloneWindow> (getApplicationName(), background, settings, false);
         window->setVisible (true);
         autosave = std::make_unique<StateAutosave> ([this] { window->pluginHolder->savePluginState(); });
     }
@@ -116,7 +114,7 @@ private:
     std::unique_ptr<QuitOnSignals> signals;
     std::unique_ptr<StateAutosave> autosave;
     std::unique_ptr<juce::StandalonePluginHolder> holder;
-    std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<StandaloneWindow> window;
 };
 
 } // namespace velorn

@@ -1,0 +1,53 @@
+#include "StateFiles.h"
+
+#include "../core/CheckedFileStream.h"
+#include "../core/PluginProcessor.h"
+#include "../core/RegularFile.h"
+
+namespace velorn::stateFiles
+{
+
+namespace
+{
+    juce::Result refused (const juce::File& file, const juce::String& reason)
+    {
+        return juce::Result::fail ("cannot load " + file.getFullPathName() + ": " + reason);
+    }
+}
+
+juce::Result save (juce::AudioProcessor& processor, const juce::File& file)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    const auto written = replaceFileChecked (file, [&state] (juce::OutputStream& out) { out.write (state.getData(), state.getSize()); });
+
+    if (written.failed())
+        return juce::Result::fail ("cannot write " + file.getFullPathName() + " (" + written.getErrorMessage() + ")");
+
+    return juce::Result::ok();
+}
+
+juce::Result load (VelornAudioProcessor& processor, const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return refused (file, "there is no such file");
+
+    if (! isRegularFile (file))
+        return refused (file, "it is a pipe or a device, not a file");
+
+    if (file.getSize() > maximumStateFileBytes)
+        return refused (file, "it is too large to be a saved state");
+
+    juce::MemoryBlock state;
+
+    if (! file.loadFileAsData (state))
+        return refused (file, "it cannot be read");
+
+    if (state.getSize() > (size_t) maximumStateFileBytes || ! processor.restoreState (state.getData(), (int) state.getSize()))
+        return refused (file, "it is not a saved Velorn state");
+
+    return juce::Result::ok();
+}
+
+} // namespace velorn::stateFiles
