@@ -5,6 +5,7 @@
 #include "EmptyHomeFolder.h"
 #include "ProcessorFixture.h"
 
+#include "core/StateChunk.h"
 #include "editor/Palette.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -318,6 +319,9 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
     ASSERT_TRUE (dir.folder.createSymbolicLink (dir.folder.getChildFile ("link"), true));   // the folder again, by another road
     ASSERT_TRUE (dir.folder.getChildFile ("empty").createDirectory());
     ASSERT_EQ (::mkfifo (dir.path ("key.pipe").toRawUTF8(), 0600), 0);
+    // A take picked as a state by mistake: refused unread, not read whole.
+    ASSERT_TRUE (juce::File (dir.path ("huge.state")).create().wasOk());
+    ASSERT_EQ (::truncate (dir.path ("huge.state").toRawUTF8(), (off_t) velorn::maximumStateFileBytes + 1), 0);
     // A header announcing 40 000 channels, which JUCE reads as a negative
     // count (the tool crashed on it); and a sample size no WAV file has.
     const juce::MemoryBlock someSamples (8000, true);
@@ -365,6 +369,7 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
         { { dir.path ("in.wav"), dir.path ("o5.wav"), "--state", dir.path ("junk.state") }, 1, "not a Velorn state chunk", "o5.wav" },
         { { dir.path ("in.wav"), dir.path ("o6.wav"), "--state", dir.path ("none.state") }, 1, "cannot read state file", "o6.wav" },
         { { dir.path ("in.wav"), dir.path ("o18.wav"), "--state", dir.path ("deep.state") }, 1, "not a Velorn state chunk", "o18.wav" },
+        { { dir.path ("in.wav"), dir.path ("o30.wav"), "--state", dir.path ("huge.state") }, 1, "state file too large to be a Velorn state: ", "o30.wav" },
         { { dir.path ("in.wav"), dir.path ("in.wav") }, 1, "output file is the input file", "o7.wav" },
         { { dir.path ("in.wav"), dir.path ("nowhere/o8.wav") }, 1, "output folder does not exist", "o8.wav" },
         // A folder is no file: replacing an empty one deleted it; a pipe
@@ -405,7 +410,7 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
 
     EXPECT_EQ (juce::File (dir.path ("in.wav")).loadFileAsString(), inputBefore);
     EXPECT_EQ (juce::File (dir.path ("junk.state")).loadFileAsString(), stateBefore);
-    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 9);   // no temporary files left behind
+    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 10);   // no temporary files left behind
     EXPECT_TRUE (dir.folder.getChildFile ("empty").isDirectory());
 }
 
@@ -672,7 +677,9 @@ TEST (RenderTool, AFileThatDoesNotAllReachTheDiskFailsTheRunAndReplacesNothing)
         const auto size = juce::File (target).getSize();
 
         if (c.option != nullptr)
+        {
             ASSERT_GT (size, juce::File (dir.path ("out.wav")).getSize() + 1) << "the output must fit when " << c.file << " cannot";
+        }
 
         const juce::String earlier ("what an earlier run wrote");
 

@@ -4,6 +4,7 @@
 
 #include "FileSizeLimit.h"
 #include "ProcessorFixture.h"
+#include "core/StateChunk.h"
 #include "standalone/StateFiles.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST_F (StateFile, AFileThatIsNotAWholeStateIsRefusedWithItsReasonAndChangesNoth
     ASSERT_TRUE (file ("take.wav").replaceWithText ("RIFF0000WAVEfmt "));
     ASSERT_TRUE (file ("other.state").replaceWithText ("<?xml version=\"1.0\"?>\n<OtherPlugin gain=\"1\"/>"));
     ASSERT_TRUE (file ("huge.state").create().wasOk());
-    ASSERT_EQ (::truncate (file ("huge.state").getFullPathName().toRawUTF8(), (off_t) stateFiles::maximumStateFileBytes + 1), 0);
+    ASSERT_EQ (::truncate (file ("huge.state").getFullPathName().toRawUTF8(), (off_t) maximumStateFileBytes + 1), 0);
     ASSERT_EQ (::mkfifo (file ("pipe.state").getFullPathName().toRawUTF8(), 0600), 0);
 
     const struct

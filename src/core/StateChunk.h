@@ -14,4 +14,8 @@ namespace velorn
     is not plain (see PlainXml.h). A project's state comes from anywhere. */
 std::unique_ptr<juce::XmlElement> readStateChunkXml (const void* data, int sizeInBytes);
 
+/** A strip's state takes a few kilobytes: a file larger than this, picked
+    as a state by mistake, is refused rather than read whole. */
+constexpr juce::int64 maximumStateFileBytes = 16 * 1024 * 1024;
+
 } // namespace velorn

@@ -3,6 +3,7 @@
 #include "../core/CheckedFileStream.h"
 #include "../core/PluginProcessor.h"
 #include "../core/RegularFile.h"
+#include "../core/StateChunk.h"
 
 namespace velorn::stateFiles
 {

@@ -11,10 +11,6 @@ class VelornAudioProcessor;
 namespace velorn::stateFiles
 {
 
-/** A strip's state takes a few kilobytes: a larger file picked by mistake is
-    refused rather than read whole. */
-constexpr juce::int64 maximumStateFileBytes = 16 * 1024 * 1024;
-
 /** Writes the processor's state to the file, checked to the last byte: ok,
     or why not ("cannot write /path (No space left on device)"), and then
     the file holds what it held before. */

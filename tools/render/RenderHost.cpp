@@ -208,7 +208,13 @@ void RenderHost::loadState (const juce::File& file)
 {
     juce::MemoryBlock chunk;
 
-    if (! isRegularFile (file) || ! file.loadFileAsData (chunk))
+    if (! isRegularFile (file))
+        throw RenderError ("cannot read state file " + file.getFullPathName().toStdString());
+
+    if (file.getSize() > maximumStateFileBytes)
+        throw RenderError ("state file too large to be a Velorn state: " + file.getFullPathName().toStdString());
+
+    if (! file.loadFileAsData (chunk))
         throw RenderError ("cannot read state file " + file.getFullPathName().toStdString());
 
     // The built-in processor ignores a chunk it cannot read; say so rather than render with defaults.
