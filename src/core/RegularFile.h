@@ -17,4 +17,28 @@ inline bool isRegularFile (const juce::File& file)
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
+/** Reads the whole of a file from outside that should be small (a preset,
+    a state): ok, or why not ("there is no such file", "it is a pipe or a
+    device, not a file", "it is too large to be " + what, "it cannot be
+    read"). A file picked by mistake (a take, a disk image) is refused by
+    its size, unread. */
+inline juce::Result readSmallFile (const juce::File& file, juce::int64 maximumBytes, const juce::String& what, juce::MemoryBlock& bytes)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail ("there is no such file");
+
+    if (! isRegularFile (file))
+        return juce::Result::fail ("it is a pipe or a device, not a file");
+
+    const auto tooLarge = juce::Result::fail ("it is too large to be " + what);
+
+    if (file.getSize() > maximumBytes)
+        return tooLarge;
+
+    if (! file.loadFileAsData (bytes))
+        return juce::Result::fail ("it cannot be read");
+
+    return (juce::int64) bytes.getSize() > maximumBytes ? tooLarge : juce::Result::ok();   // it grew meanwhile
+}
+
 } // namespace velorn

@@ -131,19 +131,10 @@ PresetReadResult readPresetText (const juce::MemoryBlock& bytes, const juce::Aud
 
 PresetReadResult readPresetFile (const juce::File& file, const juce::AudioProcessorValueTreeState& state)
 {
-    if (! file.existsAsFile())
-        return refused ("there is no such file");
-
-    if (! isRegularFile (file))
-        return refused ("it is a pipe or a device, not a file");
-
-    if (file.getSize() > maximumPresetFileBytes)
-        return refused ("it is too large to be a preset");
-
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
-        return refused ("it cannot be read");
+    if (const auto read = readSmallFile (file, maximumPresetFileBytes, "a preset", bytes); read.failed())
+        return refused (read.getErrorMessage());
 
     return readPresetText (bytes, state);
 }

@@ -31,21 +31,12 @@ juce::Result save (juce::AudioProcessor& processor, const juce::File& file)
 
 juce::Result load (VelornAudioProcessor& processor, const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return refused (file, "there is no such file");
-
-    if (! isRegularFile (file))
-        return refused (file, "it is a pipe or a device, not a file");
-
-    if (file.getSize() > maximumStateFileBytes)
-        return refused (file, "it is too large to be a saved state");
-
     juce::MemoryBlock state;
 
-    if (! file.loadFileAsData (state))
-        return refused (file, "it cannot be read");
+    if (const auto read = readSmallFile (file, maximumStateFileBytes, "a saved state", state); read.failed())
+        return refused (file, read.getErrorMessage());
 
-    if (state.getSize() > (size_t) maximumStateFileBytes || ! processor.restoreState (state.getData(), (int) state.getSize()))
+    if (! processor.restoreState (state.getData(), (int) state.getSize()))
         return refused (file, "it is not a saved Velorn state");
 
     return juce::Result::ok();
