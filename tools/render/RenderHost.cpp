@@ -208,14 +208,8 @@ void RenderHost::loadState (const juce::File& file)
 {
     juce::MemoryBlock chunk;
 
-    if (! isRegularFile (file))
-        throw RenderError ("cannot read state file " + file.getFullPathName().toStdString());
-
-    if (file.getSize() > maximumStateFileBytes)
-        throw RenderError ("state file too large to be a Velorn state: " + file.getFullPathName().toStdString());
-
-    if (! file.loadFileAsData (chunk))
-        throw RenderError ("cannot read state file " + file.getFullPathName().toStdString());
+    if (const auto read = readSmallFile (file, maximumStateFileBytes, "a saved state", chunk); read.failed())
+        throw RenderError ("cannot read state file " + file.getFullPathName().toStdString() + ": " + read.getErrorMessage().toStdString());
 
     // The built-in processor ignores a chunk it cannot read; say so rather than render with defaults.
     if (builtIn != nullptr)
