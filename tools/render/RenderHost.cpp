@@ -211,18 +211,17 @@ void RenderHost::loadState (const juce::File& file)
     if (const auto read = readSmallFile (file, maximumStateFileBytes, "a saved state", chunk); read.failed())
         throw RenderError ("cannot read state file " + file.getFullPathName().toStdString() + ": " + read.getErrorMessage().toStdString());
 
-    // The built-in processor ignores a chunk it cannot read; say so rather than render with defaults.
+    // A chunk the processor cannot read leaves it at its defaults: say so rather than render with them.
     if (builtIn != nullptr)
     {
-        const auto xml = readStateChunkXml (chunk.getData(), (int) chunk.getSize());
-
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("VelornState"))
+        if (! builtIn->restoreState (chunk.getData(), (int) chunk.getSize()))
             throw RenderError ("not a Velorn state chunk: " + file.getFullPathName().toStdString());
+
+        return;
     }
-    else if (chunk.isEmpty())
-    {
+
+    if (chunk.isEmpty())
         throw RenderError ("empty state file " + file.getFullPathName().toStdString());
-    }
 
     processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
 }
