@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velorn
@@ -109,9 +111,64 @@ juce::Result CheckedFileStream::finish()
     return status;
 }
 
-juce::Result replaceFileChecked (const juce::File& file, const std::function<void (juce::OutputStream&)>& write)
+namespace
 {
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    /** Linux gives up on a path after as many links. */
+    constexpr int maximumLinksFollowed = 40;
+
+    /** The file the path leads to through any links, or none when the links
+        go round in a loop. */
+    std::optional<juce::File> followLinks (juce::File file)
+    {
+        for (int followed = 0; file.isSymbolicLink(); ++followed)
+        {
+            if (followed == maximumLinksFollowed)
+                return std::nullopt;
+
+            file = file.getLinkedTarget();
+        }
+
+        return file;
+    }
+
+    /** Why a file that is there may not be replaced, or ok. */
+    juce::Result mayBeReplaced (const juce::File& file, const struct stat& info)
+    {
+        if (S_ISDIR (info.st_mode))
+            return juce::Result::fail ("it is a folder");
+
+        if (! S_ISREG (info.st_mode))
+            return juce::Result::fail ("it is a pipe or a device, not a file");
+
+        // A file that no one may write has been made read-only on purpose,
+        // and stays so even for root, as a text editor would leave it.
+        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return juce::Result::fail ("it is read-only");
+
+        if (::access (file.getFullPathName().toRawUTF8(), W_OK) != 0)
+            return juce::Result::fail (std::strerror (errno));
+
+        return juce::Result::ok();
+    }
+}
+
+juce::Result replaceFileChecked (const juce::File& path, const std::function<void (juce::OutputStream&)>& write)
+{
+    // A file kept elsewhere and linked in (as dotfile managers link settings
+    // files) is replaced where it lives, and the link stays a link.
+    const auto file = followLinks (path);
+
+    if (! file.has_value())
+        return juce::Result::fail (std::strerror (ELOOP));
+
+    struct stat info {};
+    const auto existing = ::stat (file->getFullPathName().toRawUTF8(), &info) == 0;
+
+    if (existing)
+        if (const auto allowed = mayBeReplaced (*file, info); allowed.failed())
+            return allowed;
+
+    juce::TemporaryFile temporary (*file, juce::TemporaryFile::useHiddenFile);
 
     {
         CheckedFileStream out (temporary.getFile());
@@ -120,6 +177,12 @@ juce::Result replaceFileChecked (const juce::File& file, const std::function<voi
         if (const auto written = out.finish(); written.failed())
             return written;
     }
+
+    // Whoever could read the file before still can, and no one else; where
+    // the file system keeps no modes this does nothing, and the file is
+    // still saved.
+    if (existing)
+        ::chmod (temporary.getFile().getFullPathName().toRawUTF8(), info.st_mode & 07777);
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("it cannot be replaced");

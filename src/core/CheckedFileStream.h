@@ -53,8 +53,11 @@ private:
 
 /** Replaces the file with what write puts into the stream, written first to
     a hidden temporary file beside it through a CheckedFileStream: ok, or why
-    not ("No space left on device"), and then the file holds what it held
-    before and no temporary file is left. */
+    not ("No space left on device", "it is read-only"), and then the file
+    holds what it held before and no temporary file is left. Through a link,
+    the file it leads to is replaced and the link stays; the replaced file
+    keeps its permissions. A folder, a pipe or a device, and a file that no
+    one may write, are refused untouched. */
 juce::Result replaceFileChecked (const juce::File& file, const std::function<void (juce::OutputStream&)>& write);
 
 } // namespace velorn
