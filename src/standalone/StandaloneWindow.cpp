@@ -59,36 +59,42 @@ void StandaloneWindow::menuItemChosen (int item)
 
 void StandaloneWindow::askForFileToSave()
 {
-    chooser = std::make_unique<juce::FileChooser> (TRANS ("Save current state"), pluginHolder->getLastFile(), juce::String());
-    const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                     | juce::FileBrowserComponent::warnAboutOverwriting;
-    chooser->launchAsync (chooserFlags, [this] (const juce::FileChooser& fc) { chosen (fc, true); });
+    askForFile (TRANS ("Save current state"),
+                juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                    | juce::FileBrowserComponent::warnAboutOverwriting,
+                [this] (const juce::File& file) { saveStateTo (file); });
 }
 
 void StandaloneWindow::askForFileToLoad()
 {
-    chooser = std::make_unique<juce::FileChooser> (TRANS ("Load a saved state"), pluginHolder->getLastFile(), juce::String());
-    const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    chooser->launchAsync (chooserFlags, [this] (const juce::FileChooser& fc) { chosen (fc, false); });
+    askForFile (TRANS ("Load a saved state"),
+                juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                [this] (const juce::File& file) { loadStateFrom (file); });
 }
 
-void StandaloneWindow::chosen (const juce::FileChooser& fc, bool saving)
+void StandaloneWindow::askForFile (const juce::String& title, int chooserFlags, std::function<void (const juce::File&)> then)
 {
-    const auto file = fc.getResult();
-
-    if (file == juce::File())
-        return;
-
-    pluginHolder->setLastFile (fc);
-
-    if (saving)
+    chooser = std::make_unique<juce::FileChooser> (title, pluginHolder->getLastFile(), juce::String());
+    chooser->launchAsync (chooserFlags, [this, then = std::move (then)] (const juce::FileChooser& fc)
     {
-        if (const auto saved = stateFiles::save (*getAudioProcessor(), file); saved.failed())
-            showError (TRANS ("Error whilst saving"),
-                       "Velorn " + saved.getErrorMessage() + ". The file holds what it held before.");
-        return;
-    }
+        const auto file = fc.getResult();
 
+        if (file == juce::File())
+            return;
+
+        pluginHolder->setLastFile (fc);
+        then (file);
+    });
+}
+
+void StandaloneWindow::saveStateTo (const juce::File& file)
+{
+    if (const auto saved = stateFiles::save (*getAudioProcessor(), file); saved.failed())
+        showError (TRANS ("Error whilst saving"), "Velorn " + saved.getErrorMessage() + ". The file holds what it held before.");
+}
+
+void StandaloneWindow::loadStateFrom (const juce::File& file)
+{
     auto* processor = dynamic_cast<VelornAudioProcessor*> (getAudioProcessor());
     jassert (processor != nullptr);
 
@@ -96,8 +102,7 @@ void StandaloneWindow::chosen (const juce::FileChooser& fc, bool saving)
         return;
 
     if (const auto loaded = stateFiles::load (*processor, file); loaded.failed())
-        showError (TRANS ("Error whilst loading"),
-                   "Velorn " + loaded.getErrorMessage() + ". Every setting is as it was.");
+        showError (TRANS ("Error whilst loading"), "Velorn " + loaded.getErrorMessage() + ". Every setting is as it was.");
 }
 
 } // namespace velorn

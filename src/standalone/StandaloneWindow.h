@@ -4,6 +4,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <functional>
 #include <memory>
 
 namespace velorn
@@ -25,7 +26,13 @@ private:
 
     void askForFileToSave();
     void askForFileToLoad();
-    void chosen (const juce::FileChooser& chooser, bool saving);
+
+    /** Opens a file chooser, remembers the file picked as JUCE's menu did,
+        and hands it on; nothing when the chooser is cancelled. */
+    void askForFile (const juce::String& title, int chooserFlags, std::function<void (const juce::File&)> then);
+
+    void saveStateTo (const juce::File& file);
+    void loadStateFrom (const juce::File& file);
 
     std::unique_ptr<juce::FileChooser> chooser;
 };
