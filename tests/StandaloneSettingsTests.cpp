@@ -228,7 +228,8 @@ TEST_F (StandaloneSettingsFile, SavedAsJuceSavesItButNeverCutShort)
     options.doNotSave = true;
     const auto file = options.getDefaultFile();
     juce::PropertiesFile settings (options);
-    auto saver = std::make_unique<SettingsFileSaver> (settings);
+    constexpr int retryDelayMs = 200;
+    auto saver = std::make_unique<SettingsFileSaver> (settings, retryDelayMs);
     setValues (settings, "AAAA");
     ASSERT_TRUE (saver->saveIfNeeded().wasOk());
 
@@ -240,6 +241,7 @@ TEST_F (StandaloneSettingsFile, SavedAsJuceSavesItButNeverCutShort)
 
     // Cut short by a byte: the earlier file stays whole, and the change waits.
     setValues (settings, "BBBB");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);   // the change is told, and the saver waits its 3 s
     auto cutShort = juce::Result::ok();
     {
         const velorn::test::FileSizeLimit limit ((rlim_t) saved.getSize() - 1);
@@ -253,10 +255,13 @@ TEST_F (StandaloneSettingsFile, SavedAsJuceSavesItButNeverCutShort)
     EXPECT_EQ (config.getNumberOfChildFiles (juce::File::findFiles), 2) << "no temporary file left";
     EXPECT_TRUE (settings.needsToBeSaved());
 
-    // With room again it goes through; and a change the saver has not yet
-    // written is written when it goes, as the application quits.
-    ASSERT_TRUE (saver->saveIfNeeded().wasOk());
+    // With room again it goes through by itself, with no further change (it
+    // waited for one, and a crash meanwhile lost the change); and a change
+    // the saver has not yet written is written when it goes, as the
+    // application quits.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (retryDelayMs * 3);
     EXPECT_TRUE (juce::PropertiesFile (options).getValue ("filterState").startsWith ("BBBB"));
+    EXPECT_FALSE (settings.needsToBeSaved());
     setValues (settings, "CCCC");
     saver.reset();
     EXPECT_TRUE (juce::PropertiesFile (options).getValue ("filterState").startsWith ("CCCC"));

@@ -40,7 +40,8 @@ juce::Result writeSettingsFile (const juce::File& file, juce::PropertySet& setti
     return replaceFileChecked (file, [&settings] (juce::OutputStream& out) { settingsDocument (settings).writeTo (out, {}); });
 }
 
-SettingsFileSaver::SettingsFileSaver (juce::PropertiesFile& settingsToSave) : settings (settingsToSave)
+SettingsFileSaver::SettingsFileSaver (juce::PropertiesFile& settingsToSave, int retryDelay)
+    : settings (settingsToSave), retryDelayMs (retryDelay)
 {
     settings.addChangeListener (this);
 }
@@ -48,8 +49,8 @@ SettingsFileSaver::SettingsFileSaver (juce::PropertiesFile& settingsToSave) : se
 SettingsFileSaver::~SettingsFileSaver()
 {
     settings.removeChangeListener (this);
-    stopTimer();
     saveIfNeeded();
+    stopTimer();
 }
 
 juce::Result SettingsFileSaver::saveIfNeeded()
@@ -67,11 +68,17 @@ juce::Result SettingsFileSaver::saveIfNeeded()
         settings.setNeedsToBeSaved (false);
         lastFailure = {};
     }
-    else if (saved.getErrorMessage() != lastFailure)
+    else
     {
-        lastFailure = saved.getErrorMessage();
-        std::cerr << "Velorn could not save its settings file " << file.getFullPathName() << " (" << lastFailure
-                  << "); the file keeps the settings it last saved, and Velorn tries again at the next change." << std::endl;
+        startTimer (retryDelayMs);
+
+        if (saved.getErrorMessage() != lastFailure)
+        {
+            lastFailure = saved.getErrorMessage();
+            std::cerr << "Velorn could not save its settings file " << file.getFullPathName() << " (" << lastFailure
+                      << "); the file keeps the settings it last saved, and Velorn tries again in "
+                      << juce::String (retryDelayMs / 1000.0) << " seconds and at the next change." << std::endl;
+        }
     }
 
     return saved;

@@ -12,13 +12,16 @@ namespace velorn
     short: it puts the file cut short in place of the good one, and the next
     start finds it unreadable and loses every setting it held. Here the
     earlier file stays as it was, the failure is told on the standard error,
-    and the next change, or the end, tries again. The file must be opened
-    with Options::doNotSave, which leaves the writing to this. Message thread
+    and the save is tried again every little while (so once the disk has
+    room again the file catches up without waiting for another change), at
+    the next change, and at the end. The file must be opened with
+    Options::doNotSave, which leaves the writing to this. Message thread
     only. */
 class SettingsFileSaver final : private juce::ChangeListener, private juce::Timer
 {
 public:
-    explicit SettingsFileSaver (juce::PropertiesFile& settings);
+    /** Tries a failed save again after retryDelayMs. */
+    explicit SettingsFileSaver (juce::PropertiesFile& settings, int retryDelayMs = defaultRetryDelayMs);
     ~SettingsFileSaver() override;
 
     SettingsFileSaver (const SettingsFileSaver&) = delete;
@@ -35,7 +38,10 @@ private:
     /** As long as JUCE waits by default. */
     static constexpr int saveDelayMs = 3000;
 
+    static constexpr int defaultRetryDelayMs = 30000;
+
     juce::PropertiesFile& settings;
+    const int retryDelayMs;
     juce::String lastFailure;
 };
 
