@@ -318,6 +318,9 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
     }
     ASSERT_TRUE (dir.folder.createSymbolicLink (dir.folder.getChildFile ("link"), true));   // the folder again, by another road
     ASSERT_TRUE (dir.folder.getChildFile ("empty").createDirectory());
+    // A master kept from being overwritten: refused even when run as root.
+    writeWav (dir.path ("locked.wav"), velorn::test::noiseBuffer (2, 100, 0.5f, 2));
+    ASSERT_EQ (::chmod (dir.path ("locked.wav").toRawUTF8(), 0444), 0);
     ASSERT_EQ (::mkfifo (dir.path ("key.pipe").toRawUTF8(), 0600), 0);
     // A take picked as a state by mistake: refused unread, not read whole.
     ASSERT_TRUE (juce::File (dir.path ("huge.state")).create().wasOk());
@@ -376,6 +379,8 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
         // cannot be read in any order, and opening one waited for good.
         { { dir.path ("in.wav"), dir.path ("empty") }, 1, "output file is a folder: ", "o24.wav" },
         { { dir.path ("in.wav"), dir.path ("o25.wav"), "--meters", dir.path ("empty") }, 1, "meters file is a folder: ", "o25.wav" },
+        { { dir.path ("in.wav"), dir.path ("locked.wav") }, 1, "output file is read-only: ", "o31.wav" },
+        { { dir.path ("in.wav"), dir.path ("o32.wav"), "--save-preset", dir.path ("locked.wav") }, 1, "preset file is read-only: ", "o32.wav" },
         { { dir.path ("empty"), dir.path ("o26.wav") }, 1, "input file is a folder: ", "o26.wav" },
         { { dir.path ("in.wav"), dir.path ("o27.wav"), "--key", dir.path ("key.pipe") }, 1, "key file is a pipe or a device", "o27.wav" },
         { { dir.path ("in.wav"), dir.path ("o28.wav"), "--state", dir.path ("key.pipe") }, 1, "key.pipe: it is a pipe or a device, not a file", "o28.wav" },
@@ -399,6 +404,7 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
 
     const auto inputBefore = juce::File (dir.path ("in.wav")).loadFileAsString();
     const auto stateBefore = juce::File (dir.path ("junk.state")).loadFileAsString();
+    const auto lockedBefore = juce::File (dir.path ("locked.wav")).loadFileAsString();
 
     for (const auto& c : cases)
     {
@@ -410,7 +416,8 @@ TEST (RenderTool, BadInputGetsAClearErrorAndLeavesNoFile)
 
     EXPECT_EQ (juce::File (dir.path ("in.wav")).loadFileAsString(), inputBefore);
     EXPECT_EQ (juce::File (dir.path ("junk.state")).loadFileAsString(), stateBefore);
-    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 10);   // no temporary files left behind
+    EXPECT_EQ (juce::File (dir.path ("locked.wav")).loadFileAsString(), lockedBefore);
+    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 11);   // no temporary files left behind
     EXPECT_TRUE (dir.folder.getChildFile ("empty").isDirectory());
 }
 

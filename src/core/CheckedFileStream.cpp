@@ -1,12 +1,13 @@
 #include "CheckedFileStream.h"
 
+#include "RegularFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velorn
@@ -140,9 +141,7 @@ namespace
         if (! S_ISREG (info.st_mode))
             return juce::Result::fail ("it is a pipe or a device, not a file");
 
-        // A file that no one may write has been made read-only on purpose,
-        // and stays so even for root, as a text editor would leave it.
-        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        if (isMadeReadOnly (info.st_mode))
             return juce::Result::fail ("it is read-only");
 
         if (::access (file.getFullPathName().toRawUTF8(), W_OK) != 0)

@@ -17,6 +17,14 @@ inline bool isRegularFile (const juce::File& file)
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
+/** Whether a file's mode lets no one write it: a file made read-only on
+    purpose, which a save leaves as it is even when run as root, who could
+    write it. */
+inline bool isMadeReadOnly (mode_t mode) noexcept
+{
+    return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 /** Reads the whole of a file from outside that should be small (a preset,
     a state): ok, or why not ("there is no such file", "it is a pipe or a
     device, not a file", "it is too large to be " + what, "it cannot be

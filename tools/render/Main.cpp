@@ -11,6 +11,7 @@
 #include "Renderer.h"
 #include "VirtualDisplay.h"
 #include "WindowSnapshot.h"
+#include "core/RegularFile.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +19,7 @@
 #include <new>
 #include <optional>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace velorn::render;
@@ -54,8 +56,9 @@ namespace
     }
 
     /** Refuses, before the run writes anything, a file whose folder is
-        missing, or a path that names a folder: the file would replace an
-        empty folder, deleting it. */
+        missing, a path that names a folder (the file would replace an empty
+        folder, deleting it), or a file made read-only (a master kept from
+        being overwritten). */
     void requirePlaceFor (const juce::File& file, const char* what)
     {
         if (file == juce::File())
@@ -66,6 +69,12 @@ namespace
 
         if (file.isDirectory())
             throw RenderError (std::string (what) + " file is a folder: " + file.getFullPathName().toStdString());
+
+        // The path itself, not where a link leads: a link is replaced, not followed.
+        struct stat info {};
+
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode) && velorn::isMadeReadOnly (info.st_mode))
+            throw RenderError (std::string (what) + " file is read-only: " + file.getFullPathName().toStdString());
     }
 
     /** Whether a file the run writes goes to the standard output
