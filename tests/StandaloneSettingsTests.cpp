@@ -93,6 +93,18 @@ TEST (StandaloneSettings, TheFileFollowsTheConfigFolderAndTakesOverTheEarlierOne
     const auto options = standaloneSettings::options ("Velorn");
     const auto file = options.getDefaultFile();
     EXPECT_EQ (file, home.getChildFile ("chosen/config/Velorn.settings"));
+
+    // A copy the disk cannot take in full is no copy (one cut short was put
+    // in place, found unreadable at the start and set aside, and the earlier
+    // file was never copied again): nothing is left, and the next start
+    // copies it.
+    {
+        const velorn::test::FileSizeLimit limit (3);
+        EXPECT_FALSE (standaloneSettings::adoptEarlierFile (options));
+    }
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 0) << "no temporary file left";
+
     EXPECT_TRUE (standaloneSettings::adoptEarlierFile (options));
     EXPECT_EQ (file.loadFileAsString(), "earlier");
     EXPECT_EQ (earlier.loadFileAsString(), "earlier");

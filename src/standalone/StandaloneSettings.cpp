@@ -1,6 +1,8 @@
 #include "StandaloneSettings.h"
 
+#include "../core/CheckedFileStream.h"
 #include "../core/PlainXmlFile.h"
+#include "../core/RegularFile.h"
 #include "../core/UserFolders.h"
 
 #include <iostream>
@@ -27,10 +29,15 @@ bool adoptEarlierFile (const juce::PropertiesFile::Options& o)
     const auto file = o.getDefaultFile();
     const auto earlier = juce::File ("~/.config").getChildFile (file.getFileName());
 
-    if (file == earlier || file.exists() || ! earlier.existsAsFile())
+    if (file == earlier || file.exists() || ! isRegularFile (earlier))
         return false;
 
-    return file.getParentDirectory().createDirectory().wasOk() && earlier.copyFileTo (file);
+    // juce::File::copyFileTo would leave a copy cut short, which the start
+    // then finds unreadable and sets aside, and the earlier file is not
+    // copied again.
+    juce::MemoryBlock bytes;
+    return file.getParentDirectory().createDirectory().wasOk() && earlier.loadFileAsData (bytes)
+        && replaceFileChecked (file, [&bytes] (juce::OutputStream& out) { out.write (bytes.getData(), bytes.getSize()); }).wasOk();
    #else
     juce::ignoreUnused (o);
     return false;

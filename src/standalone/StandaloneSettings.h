@@ -17,7 +17,8 @@ juce::PropertiesFile::Options options (const juce::String& applicationName);
 /** Earlier versions kept the file in ~/.config whatever $XDG_CONFIG_HOME
     said. When the file is not yet in its place but that one exists, a copy
     of it is put there, so that the devices and the last state carry over.
-    True when it copied. */
+    True when it copied. A copy the disk cannot take in full is no copy:
+    nothing is put in place, and the next start tries again. */
 bool adoptEarlierFile (const juce::PropertiesFile::Options& options);
 
 /** JUCE reads the file before the application can look at it, and text
