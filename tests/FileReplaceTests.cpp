@@ -57,7 +57,7 @@ namespace
 
         static juce::Result replaceWith (const juce::File& file, const char* text)
         {
-            return replaceFileChecked (file, [text] (juce::OutputStream& out) { out.writeString (text); });
+            return replaceFileChecked (file, [text] (juce::OutputStream& out) { out.writeText (text, false, false, nullptr); });
         }
 
         juce::TemporaryFile folder { "velorn-replace" };
