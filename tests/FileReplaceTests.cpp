@@ -90,9 +90,16 @@ TEST_F (FileReplace, ThroughALinkTheFileItLeadsToIsReplacedAndTheLinkStays)
         { "chain", "chain-2", "chain-end.xml", true },   // home/chain -> home/chain-2 -> dotfiles/chain-end.xml
         { "dangling", "../dotfiles/not-yet.xml", "not-yet.xml", false },
         { "plain", {}, "plain.xml", true },   // no link: the file as it is
+        // A link in a folder reached through a link (the config folder
+        // itself linked in): its target is taken from the folder's real
+        // place, deeper than the link to it, as the system takes it.
+        { "config/linked-folder.xml", "../../../dotfiles/linked-folder.xml", "linked-folder.xml", true },
     };
 
     ASSERT_TRUE (link ("../dotfiles/chain-end.xml", home().getChildFile ("chain-2")));
+    const auto realConfig = folder.getFile().getChildFile ("machine/user/config");
+    ASSERT_TRUE (realConfig.createDirectory().wasOk());
+    ASSERT_TRUE (link ("../machine/user/config", home().getChildFile ("config")));
 
     for (const auto& c : cases)
     {

@@ -2,7 +2,10 @@
 
 #include "RegularFile.h"
 
+#include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -117,8 +120,17 @@ namespace
     /** Linux gives up on a path after as many links. */
     constexpr int maximumLinksFollowed = 40;
 
+    /** The folder as the system finds it, through any links on the way. */
+    juce::File realFolder (const juce::File& folder)
+    {
+        std::array<char, PATH_MAX> real {};
+        return ::realpath (folder.getFullPathName().toRawUTF8(), real.data()) != nullptr ? juce::File (real.data()) : folder;
+    }
+
     /** The file the path leads to through any links, or none when the links
-        go round in a loop. */
+        go round in a loop. A link's target is taken from the real folder the
+        link lies in, as the system takes it: "../x" in a folder reached
+        through a link is beside that folder's real place. */
     std::optional<juce::File> followLinks (juce::File file)
     {
         for (int followed = 0; file.isSymbolicLink(); ++followed)
@@ -126,7 +138,8 @@ namespace
             if (followed == maximumLinksFollowed)
                 return std::nullopt;
 
-            file = file.getLinkedTarget();
+            const auto target = file.getNativeLinkedTarget();
+            file = juce::File::isAbsolutePath (target) ? juce::File (target) : realFolder (file.getParentDirectory()).getChildFile (target);
         }
 
         return file;
