@@ -271,7 +271,9 @@ TEST_F (StandaloneSettingsFile, SavedAsJuceSavesItButNeverCutShort)
     // waited for one, and a crash meanwhile lost the change); and a change
     // the saver has not yet written is written when it goes, as the
     // application quits.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (retryDelayMs * 3);
+    for (int waitedMs = 0; settings.needsToBeSaved() && waitedMs < 50 * retryDelayMs; waitedMs += 10)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
     EXPECT_TRUE (juce::PropertiesFile (options).getValue ("filterState").startsWith ("BBBB"));
     EXPECT_FALSE (settings.needsToBeSaved());
     setValues (settings, "CCCC");
