@@ -621,6 +621,19 @@ TEST (RenderTool, APipeOrTheStandardOutputIsWrittenIntoNotReplaced)
 
     EXPECT_TRUE (juce::File (dir.path ("meters.link")).isSymbolicLink());
 
+    // Into the null device, with no temporary file of the whole render: one
+    // sent there for its meters filled the temporary folder with all of it
+    // first. A file size limit far below the render's size stands for a
+    // temporary folder with little room.
+    const auto discarded = runRender ({ "--demo", "/dev/null", "--bits", "24", "--meters", dir.path ("null.csv") },
+                                      velorn::test::fileSizeLimited ((juce::int64) referenceWav.getSize() / 4));
+    EXPECT_EQ (discarded.exitCode, 0) << discarded.output;
+    EXPECT_EQ (contentsOf (dir.path ("null.csv")), referenceCsv);
+    {
+        struct stat info {};
+        EXPECT_TRUE (::stat ("/dev/null", &info) == 0 && S_ISCHR (info.st_mode));
+    }
+
     // Into the standard output redirected to a file, through a link as
     // /dev/stdout is one: a redirection that appends keeps what was there.
     ASSERT_TRUE (juce::File ("/proc/self/fd/1").createSymbolicLink (juce::File (dir.path ("stdout")), false));

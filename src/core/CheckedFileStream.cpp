@@ -11,6 +11,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velorn
@@ -109,7 +110,11 @@ juce::Result CheckedFileStream::finish()
 {
     flush();
 
-    if (descriptor >= 0 && status.wasOk() && ::fsync (descriptor) != 0)
+    // Only a file on a disk has anything to wait for: a device such as the
+    // null device refuses to be synchronised.
+    struct stat info {};
+
+    if (descriptor >= 0 && status.wasOk() && ::fstat (descriptor, &info) == 0 && S_ISREG (info.st_mode) && ::fsync (descriptor) != 0)
         fail (errno);
 
     return status;

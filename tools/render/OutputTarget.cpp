@@ -63,19 +63,21 @@ namespace
 OutputTarget::OutputTarget (const juce::File& targetFile, std::string whatItIs)
     : target (targetFile),
       description (std::move (whatItIs)),
-      writtenInto (isWrittenInto (targetFile)),
-      // A device's folder (/dev) is not the place for a temporary file, nor
-      // always one the user can write to.
-      temporary (writtenInto ? std::make_unique<juce::TemporaryFile> (targetFile.getFileExtension())
-                             : std::make_unique<juce::TemporaryFile> (targetFile))
+      discards (isNullDevice (targetFile)),
+      writtenInto (isWrittenInto (targetFile))
 {
+    // A device's folder (/dev) is not the place for a temporary file, nor
+    // always one the user can write to.
+    if (! discards)
+        temporary = writtenInto ? std::make_unique<juce::TemporaryFile> (targetFile.getFileExtension())
+                                : std::make_unique<juce::TemporaryFile> (targetFile);
 }
 
 OutputTarget::~OutputTarget() = default;
 
 const juce::File& OutputTarget::getFile() const noexcept
 {
-    return temporary->getFile();
+    return discards ? target : temporary->getFile();
 }
 
 void OutputTarget::requireWritten (const juce::Result& written) const
@@ -86,6 +88,9 @@ void OutputTarget::requireWritten (const juce::Result& written) const
 
 void OutputTarget::commit()
 {
+    if (discards)
+        return;
+
     const auto done = writtenInto ? copyIntoTarget() : temporary->overwriteTargetFileWithTemporary();
 
     if (! done)
@@ -133,6 +138,14 @@ bool OutputTarget::isWrittenInto (const juce::File& target)
     // The standard output and error, even redirected to a regular file
     // (/dev/stdout is a link into /proc that replacing would put an end to).
     return (! S_ISREG (info.st_mode) && ! S_ISDIR (info.st_mode)) || standardStreamOf (target) >= 0;
+}
+
+bool OutputTarget::isNullDevice (const juce::File& target)
+{
+    struct stat info {}, null {};
+
+    return ::stat (target.getFullPathName().toRawUTF8(), &info) == 0 && ::stat ("/dev/null", &null) == 0
+        && S_ISCHR (info.st_mode) && S_ISCHR (null.st_mode) && info.st_rdev == null.st_rdev;
 }
 
 bool OutputTarget::isStandardOutput (const juce::File& target)

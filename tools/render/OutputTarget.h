@@ -16,7 +16,10 @@ namespace velorn::render
       one, and the standard output or error (/dev/stdout, even when it is
       redirected to a file), is written into as it stands. Replacing it
       would put a regular file in its place: run as root, writing to
-      /dev/null or /dev/stdout would break the system's own. */
+      /dev/null or /dev/stdout would break the system's own;
+    - the null device, which keeps nothing, is written to directly, with no
+      temporary file: a long render sent there to read its summary or its
+      meters would otherwise fill the temporary folder with all of it. */
 class OutputTarget
 {
 public:
@@ -41,13 +44,17 @@ public:
     /** Whether the path leads to this process's standard output. */
     static bool isStandardOutput (const juce::File& target);
 
+    /** Whether the path leads to the null device. */
+    static bool isNullDevice (const juce::File& target);
+
 private:
     bool copyIntoTarget() const;
 
     juce::File target;
     std::string description;
+    bool discards;
     bool writtenInto;
-    std::unique_ptr<juce::TemporaryFile> temporary;
+    std::unique_ptr<juce::TemporaryFile> temporary;   // none for the null device
 };
 
 /** A target whose temporary file holds the bytes, checked to the last one,
