@@ -664,6 +664,50 @@ TEST (RenderTool, APipeOrTheStandardOutputIsWrittenIntoNotReplaced)
     EXPECT_TRUE (juce::File (dir.path ("stdout")).isSymbolicLink());
 }
 
+TEST (RenderTool, ARunThatFailsLetsAReaderWaitingOnAPipeGo)
+{
+    // A reader waiting on a named pipe (cat, another tool) waited for good
+    // when the run failed: the tool never opened the pipe, so the reader
+    // never saw its end.
+    RenderFolder dir;
+    const auto pipe = dir.path ("audio.pipe");
+    ASSERT_EQ (::mkfifo (pipe.toRawUTF8(), 0600), 0);
+
+    std::atomic<bool> ended { false };
+    std::atomic<long> bytesRead { -1 };
+    std::thread reader ([&]
+    {
+        const auto descriptor = ::open (pipe.toRawUTF8(), O_RDONLY);   // waits for a writer, as cat does
+        std::array<char, 4096> buffer {};
+        long total = 0;
+
+        for (auto got = ::read (descriptor, buffer.data(), buffer.size()); got > 0; got = ::read (descriptor, buffer.data(), buffer.size()))
+            total += (long) got;
+
+        ::close (descriptor);
+        bytesRead = total;
+        ended = true;
+    });
+
+    const auto failed = runRender ({ "--demo", pipe, "--set", "loudness=3" });
+    EXPECT_EQ (failed.exitCode, 1) << failed.output;
+
+    for (int waitedMs = 0; ! ended && waitedMs < 5000; waitedMs += 10)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+    EXPECT_TRUE (ended) << "the reader still waits";
+
+    if (! ended)
+    {
+        // Let it go, so that the test ends.
+        if (const auto descriptor = ::open (pipe.toRawUTF8(), O_WRONLY | O_NONBLOCK); descriptor >= 0)
+            ::close (descriptor);
+    }
+
+    reader.join();
+    EXPECT_EQ (bytesRead, 0) << "a failed run writes nothing";
+}
+
 TEST (RenderTool, AFileThatDoesNotAllReachTheDiskFailsTheRunAndReplacesNothing)
 {
     // A full disk took part of a file's last write and none of the rest; the

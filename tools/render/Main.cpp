@@ -77,14 +77,46 @@ namespace
             throw RenderError (std::string (what) + " file is read-only: " + file.getFullPathName().toStdString());
     }
 
+    /** Every file a run writes; a file it does not write is juce::File(). */
+    std::array<juce::File, 5> writtenFiles (const RenderOptions& options)
+    {
+        return { options.output, options.snapshotFile, options.metersFile, options.saveStateFile, options.savePresetFile };
+    }
+
     /** Whether a file the run writes goes to the standard output
         (/dev/stdout, piped on), which then carries that file alone: the
         report goes to the standard error. */
     bool writesToStandardOutput (const RenderOptions& options)
     {
-        const std::array written { options.output, options.snapshotFile, options.metersFile, options.saveStateFile, options.savePresetFile };
+        const auto written = writtenFiles (options);
         return std::any_of (written.begin(), written.end(), OutputTarget::isStandardOutput);
     }
+
+    /** A run that stops on an error writes none of its files; a reader
+        waiting on one that is a named pipe is let go at once, with nothing,
+        instead of waiting for good. */
+    class PipeReadersLetGoOnFailure
+    {
+    public:
+        explicit PipeReadersLetGoOnFailure (const RenderOptions& optionsToWatch) : options (optionsToWatch) {}
+
+        ~PipeReadersLetGoOnFailure()
+        {
+            if (! succeeded)
+                for (const auto& file : writtenFiles (options))
+                    if (file != juce::File())
+                        letAWaitingReaderGo (file);
+        }
+
+        PipeReadersLetGoOnFailure (const PipeReadersLetGoOnFailure&) = delete;
+        PipeReadersLetGoOnFailure& operator= (const PipeReadersLetGoOnFailure&) = delete;
+
+        void runSucceeded() noexcept { succeeded = true; }
+
+    private:
+        const RenderOptions& options;
+        bool succeeded = false;
+    };
 
     int run (const RenderOptions& options)
     {
@@ -246,6 +278,7 @@ int main (int argc, char** argv)
     try
     {
         const auto options = parseOptions (args);
+        PipeReadersLetGoOnFailure pipeReaders (options);
 
         // The display must exist before JUCE's windowing starts.
         std::unique_ptr<VirtualDisplay> display;
@@ -254,7 +287,12 @@ int main (int argc, char** argv)
             display = std::make_unique<VirtualDisplay>();
 
         juce::ScopedJuceInitialiser_GUI juce;
-        return run (options);
+        const auto result = run (options);
+
+        if (result == 0)
+            pipeReaders.runSucceeded();
+
+        return result;
     }
     catch (const UsageError& e)
     {

@@ -153,6 +153,18 @@ bool OutputTarget::isStandardOutput (const juce::File& target)
     return target != juce::File() && standardStreamOf (target) == STDOUT_FILENO;
 }
 
+void letAWaitingReaderGo (const juce::File& target)
+{
+    struct stat info {};
+
+    if (::stat (target.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISFIFO (info.st_mode))
+        return;
+
+    // Without a reader, a pipe refuses a writer that will not wait.
+    if (const auto descriptor = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); descriptor >= 0)
+        ::close (descriptor);
+}
+
 std::unique_ptr<OutputTarget> writeWhole (const juce::File& target, std::string description, const void* data, size_t size)
 {
     auto written = std::make_unique<OutputTarget> (target, std::move (description));

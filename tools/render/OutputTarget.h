@@ -57,6 +57,12 @@ private:
     std::unique_ptr<juce::TemporaryFile> temporary;   // none for the null device
 };
 
+/** When the path is a named pipe that a reader is waiting on (cat, another
+    tool), opens it and closes it at once, so the reader sees the end, with
+    nothing in it, instead of waiting for good: what a run that failed before
+    writing the pipe does. Nothing when no reader waits. */
+void letAWaitingReaderGo (const juce::File& target);
+
 /** A target whose temporary file holds the bytes, checked to the last one,
     ready to be put in place. Throws RenderError. */
 std::unique_ptr<OutputTarget> writeWhole (const juce::File& target, std::string description, const void* data, size_t size);
