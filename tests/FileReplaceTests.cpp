@@ -26,11 +26,7 @@ namespace
             ASSERT_TRUE (elsewhere().createDirectory().wasOk());
         }
 
-        void TearDown() override
-        {
-            ::chmod (elsewhere().getChildFile ("locked.xml").getFullPathName().toRawUTF8(), 0644);
-            folder.getFile().deleteRecursively();
-        }
+        void TearDown() override { folder.getFile().deleteRecursively(); }
 
         /** Where the user's settings and presets live, and a folder such as
             a dotfile manager's, whose files are linked into it. */

@@ -157,7 +157,7 @@ namespace
             return juce::Result::fail ("it is a folder");
 
         if (! S_ISREG (info.st_mode))
-            return juce::Result::fail ("it is a pipe or a device, not a file");
+            return juce::Result::fail (notAFileReason);
 
         if (isMadeReadOnly (info.st_mode))
             return juce::Result::fail ("it is read-only");

@@ -17,6 +17,10 @@ inline bool isRegularFile (const juce::File& file)
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
+/** Why a path that is there is neither read nor replaced: it is not a
+    regular file or a folder. */
+inline const char* const notAFileReason = "it is a pipe or a device, not a file";
+
 /** Whether a file's mode lets no one write it: a file made read-only on
     purpose, which a save leaves as it is even when run as root, who could
     write it. */
@@ -36,7 +40,7 @@ inline juce::Result readSmallFile (const juce::File& file, juce::int64 maximumBy
         return juce::Result::fail ("there is no such file");
 
     if (! isRegularFile (file))
-        return juce::Result::fail ("it is a pipe or a device, not a file");
+        return juce::Result::fail (notAFileReason);
 
     const auto tooLarge = juce::Result::fail ("it is too large to be " + what);
 
