@@ -6,6 +6,8 @@
 #include "ProcessorFixture.h"
 
 #include "core/StateChunk.h"
+#include "editor/DesignSpace.h"
+#include "editor/MeterScale.h"
 #include "editor/Palette.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -986,6 +988,54 @@ TEST (RenderTool, SnapshotOfAFocusView)
     EXPECT_LE (std::abs (pixel.getRed() - expected.getRed()) + std::abs (pixel.getGreen() - expected.getGreen())
                    + std::abs (pixel.getBlue() - expected.getBlue()), 9)
         << pixel.toDisplayString (false) << " against " << expected.toDisplayString (false);
+}
+
+TEST (RenderTool, SnapshotShowsTheWindowAsItStandsAtTheEndOfPlaying)
+{
+    // A tone, then a moment of silence: at the file's end a window in a host
+    // shows the meters still falling back from the tone, not dark.
+    RenderFolder dir;
+    constexpr int rate = 48000;
+    constexpr int toneLength = 2 * rate;
+    juce::AudioBuffer<float> audio (2, toneLength + rate * 4 / 10);
+    audio.clear();
+
+    for (int i = 0; i < toneLength; ++i)
+        for (int c = 0; c < 2; ++c)
+            audio.setSample (c, i, 0.5f * std::sin (0.13f * (float) i));
+
+    writeWav (dir.path ("in.wav"), audio);
+    const auto result = runRender ({ dir.path ("in.wav"), dir.path ("out.wav"), "--snapshot", dir.path ("window.png") });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto image = juce::PNGImageFormat::loadFrom (juce::File (dir.path ("window.png")));
+    ASSERT_EQ (image.getWidth(), 1600);
+
+    using namespace velorn;
+    const auto distance = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+    };
+
+    for (size_t m = 0; m < design::stereoMeters.size(); ++m)
+    {
+        const auto area = design::stereoMeters[m];
+        const auto colour = m < 2 ? palette::blue : palette::green;
+        const auto segmentHeight = area.getHeight() / (float) meterScale::levelSegments;
+        int lit = 0;
+
+        // Only the meter's own colour, below the amber and red segments.
+        for (int i = 6; i < meterScale::levelSegments; ++i)
+        {
+            const auto pixel = image.getPixelAt ((int) area.getCentreX(), (int) (area.getY() + ((float) i + 0.5f) * segmentHeight));
+            const auto dim = palette::ink.overlaidWith (colour.withAlpha ((juce::uint8) 0x1C));
+            lit += distance (pixel, colour) < distance (pixel, dim) ? 1 : 0;
+        }
+
+        // The tone at -6 dBFS lights 22 segments; 0.4 s later the meter has
+        // fallen some 15 dB, and shows it.
+        EXPECT_GE (lit, meterScale::litLevelSegments (-32.0f)) << "meter " << m;
+        EXPECT_LE (lit, meterScale::litLevelSegments (-14.0f)) << "meter " << m;
+    }
 }
 
 TEST (RenderTool, SnapshotErrorsAreClearAndLeaveNoFile)

@@ -212,7 +212,18 @@ namespace
                                                       snapshotViews.indexOf (options.snapshotView));
 
         WavFileWriter output (options.output, input.sampleRate, input.channels, options.bitsPerSample);
-        const auto summary = renderAudio (host, input, output, options.blockSize, meters.get(), makeProgressBar (input),
+        auto progress = makeProgressBar (input);
+
+        if (window != nullptr)
+            progress = [bar = std::move (progress), &window, seconds = (double) input.length / input.sampleRate] (double done)
+            {
+                if (bar)
+                    bar (done);
+
+                window->watch (done * seconds, seconds);
+            };
+
+        const auto summary = renderAudio (host, input, output, options.blockSize, meters.get(), progress,
                                           key.has_value() ? &*key : nullptr);
 
         // Every file is written whole and checked before any is put in

@@ -4,15 +4,23 @@
 #include "RenderError.h"
 #include "editor/PluginEditor.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace velorn::render
 {
 namespace
 {
-    /** Long enough for the window's 33 ms timer and the displays' timers to
-        run several times after the last block. */
-    constexpr int settleMilliseconds = 250;
+    /** How much of the file's end the window watches as it plays: long
+        enough for a meter to fall from full scale to its floor (60 dB at
+        36 dB a second) and for the gate's read-out to settle (it moves a
+        quarter of the way on each of its ticks). */
+    constexpr double watchedSeconds = 1.8;
+    /** After the last block: long enough for every timer of the window (the
+        longest ticks every 100 ms) to run once more. */
+    constexpr int settleMilliseconds = 120;
+
+    double wallSeconds() noexcept { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
     const char* const configHomeVariable = "XDG_CONFIG_HOME";
 }
 
@@ -42,6 +50,26 @@ WindowSnapshot::~WindowSnapshot()
         unsetenv (configHomeVariable);
     else
         setenv (configHomeVariable, previousConfigHome.toRawUTF8(), 1);
+}
+
+void WindowSnapshot::watch (double renderedSeconds, double totalSeconds)
+{
+    if (renderedSeconds < totalSeconds - watchedSeconds)
+        return;
+
+    if (! paceStart.has_value())
+    {
+        paceStart = Pace { wallSeconds(), renderedSeconds };
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        return;
+    }
+
+    // The window's timers and repaints run while the wall clock catches up
+    // with the audio rendered.
+    const auto due = paceStart->wallSeconds + (renderedSeconds - paceStart->audioSeconds);
+
+    for (auto now = wallSeconds(); now < due; now = wallSeconds())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::jmax (1, (int) std::ceil ((due - now) * 1000.0)));
 }
 
 std::unique_ptr<OutputTarget> WindowSnapshot::write (const juce::File& png)
