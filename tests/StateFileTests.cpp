@@ -5,6 +5,7 @@
 #include "FileSizeLimit.h"
 #include "ProcessorFixture.h"
 #include "core/StateChunk.h"
+#include "presets/PresetFile.h"
 #include "standalone/StateFiles.h"
 
 #include <gtest/gtest.h>
@@ -124,4 +125,36 @@ TEST_F (StateFile, AFileThatIsNotAWholeStateIsRefusedWithItsReasonAndChangesNoth
         EXPECT_EQ (result.getErrorMessage(), "cannot load " + file (c.name).getFullPathName() + ": " + c.reason) << c.name;
         EXPECT_FLOAT_EQ (getParameter (processor, "lowMidGain"), -2.0f) << c.name;
     }
+}
+
+TEST_F (StateFile, APresetFileLoadsAsThePresetBarLoadsItAndABrokenOneSaysWhy)
+{
+    VelornAudioProcessor source;
+    setParameter (source, "lowMidGain", 6.5f);
+    setParameter (source, "compRatio", 8.0f);
+    const PresetFileContents preset { "Shared Kick", "From Sam", capturePresetValues (source.parameters) };
+    ASSERT_TRUE (writePresetFile (file ("Shared Kick.xml"), preset).wasOk());
+
+    VelornAudioProcessor processor;
+    setParameter (processor, "lowMidGain", -2.0f);
+    const auto result = stateFiles::load (processor, file ("Shared Kick.xml"));
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_FLOAT_EQ (getParameter (processor, "lowMidGain"), 6.5f);
+    EXPECT_FLOAT_EQ (getParameter (processor, "compRatio"), 8.0f);
+    EXPECT_EQ (processor.presets.getPresetName(), "Shared Kick");
+    EXPECT_FALSE (processor.presets.isModified());
+
+    // A preset with a value outside its range is refused whole, and says it is a preset.
+    auto text = presetFileText (preset);
+    const auto at = text.indexOf ("\"compRatio\" value=\"") + (int) std::strlen ("\"compRatio\" value=\"");
+    text = text.substring (0, at) + "400" + text.substring (text.indexOf (at, "\""));
+    ASSERT_TRUE (file ("Broken.xml").replaceWithText (text));
+
+    VelornAudioProcessor other;
+    setParameter (other, "lowMidGain", -2.0f);
+    EXPECT_EQ (stateFiles::load (other, file ("Broken.xml")).getErrorMessage(),
+               "cannot load " + file ("Broken.xml").getFullPathName()
+                   + ": it is a Velorn preset, but the value of \"compRatio\" lies outside its range (1 to 20)");
+    EXPECT_FLOAT_EQ (getParameter (other, "lowMidGain"), -2.0f);
+    EXPECT_EQ (other.presets.getPresetName(), "");
 }

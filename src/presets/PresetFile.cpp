@@ -100,6 +100,8 @@ PresetReadResult readPresetText (const juce::MemoryBlock& bytes, const juce::Aud
     if (! root->hasTagName (rootTag.toString()))
         return refused ("it is not a Velorn preset");
 
+    const auto refusedPreset = [] (const juce::String& why) { return PresetReadResult { std::nullopt, why, true }; };
+
     PresetFileContents preset;
     preset.name = shownPresetName (root->getStringAttribute ("name"));
     preset.group = shownPresetName (root->getStringAttribute ("group"));
@@ -117,16 +119,16 @@ PresetReadResult readPresetText (const juce::MemoryBlock& bytes, const juce::Aud
         const auto& range = state.getParameter (id)->getNormalisableRange();
 
         if (! value.has_value())
-            return refused ("the value of \"" + id + "\" is not a number");
+            return refusedPreset ("the value of \"" + id + "\" is not a number");
 
         if (*value < range.start || *value > range.end)
-            return refused ("the value of \"" + id + "\" lies outside its range ("
+            return refusedPreset ("the value of \"" + id + "\" lies outside its range ("
                             + juce::String (range.start) + " to " + juce::String (range.end) + ")");
 
         preset.values.plain[(size_t) index] = (float) *value;
     }
 
-    return { preset, {} };
+    return { preset, {}, true };
 }
 
 PresetReadResult readPresetFile (const juce::File& file, const juce::AudioProcessorValueTreeState& state)

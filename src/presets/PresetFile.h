@@ -21,6 +21,9 @@ struct PresetReadResult
 {
     std::optional<PresetFileContents> preset;
     juce::String error;
+    /** True once the file is known to be a Velorn preset, even when a value
+        in it is then refused. */
+    bool isVelornPreset = false;
 };
 
 inline constexpr int presetFormatVersion = 1;

@@ -94,14 +94,19 @@ juce::Result PresetSession::loadPresetFile (const juce::File& file)
     if (! read.preset.has_value())
         return juce::Result::fail ("Cannot load " + file.getFileName() + ": " + read.error + ".");
 
+    loadPresetFrom (std::move (*read.preset), file);
+    return juce::Result::ok();
+}
+
+void PresetSession::loadPresetFrom (PresetFileContents preset, const juce::File& file)
+{
     // One of the user's own presets is named by its file, as the menu lists
     // it and as SAVE writes it again: a file renamed in a file manager keeps
     // its new name, and saving it updates that file.
-    if (read.preset->name.isEmpty() || file.isAChildOf (userPresetFolder()))
-        read.preset->name = shownPresetName (file.getFileNameWithoutExtension());
+    if (preset.name.isEmpty() || file.isAChildOf (userPresetFolder()))
+        preset.name = shownPresetName (file.getFileNameWithoutExtension());
 
-    loadPreset (*read.preset, file);
-    return juce::Result::ok();
+    loadPreset (preset, file);
 }
 
 juce::String PresetSession::getPresetName() const

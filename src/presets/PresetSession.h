@@ -35,6 +35,8 @@ public:
         result says why. One of the user's presets is named by its file's name,
         any other file by the name it holds. */
     juce::Result loadPresetFile (const juce::File& file);
+    /** Applies a preset already read from file, named as loadPresetFile names it. */
+    void loadPresetFrom (PresetFileContents preset, const juce::File& file);
 
     /** The preset last loaded into the active slot ("" when none). */
     juce::String getPresetName() const;

@@ -17,7 +17,8 @@ namespace velorn::stateFiles
 juce::Result save (juce::AudioProcessor& processor, const juce::File& file);
 
 /** Restores the strip from the file: ok, or why not ("cannot load /path: it
-    is not a saved Velorn state"), and then every setting stays as it was. */
+    is not a saved Velorn state"), and then every setting stays as it was. A
+    Velorn preset file loads too, as the preset bar would load it. */
 juce::Result load (VelornAudioProcessor& processor, const juce::File& file);
 
 } // namespace velorn::stateFiles
