@@ -767,6 +767,30 @@ TEST (RenderTool, AFileThatDoesNotAllReachTheDiskFailsTheRunAndReplacesNothing)
     }
 }
 
+TEST (RenderTool, AMetersFileTheDiskNoLongerTakesStopsTheRunWhereItIs)
+{
+    // The meters row of each block is small beside the audio, but a long
+    // render sent to /dev/null for its meters has nothing else to fail on:
+    // it rendered to its end before it said the meters could not be written.
+    // Run on a terminal, as a user runs it, so that its progress bar shows
+    // how far it went.
+    RenderFolder dir;
+    writeWav (dir.path ("long.wav"), velorn::test::noiseBuffer (1, 48000 * 30, 0.25f, 5));
+    const auto commandLine = "trap '' XFSZ; exec prlimit --fsize=20000 '" + juce::String (VELORN_RENDER_BINARY) + "' '"
+                             + dir.path ("long.wav") + "' /dev/null --block 64 --meters '" + dir.path ("m.csv") + "'";
+    juce::ChildProcess terminal;
+    ASSERT_TRUE (terminal.start (juce::StringArray { "script", "-qec", commandLine, "/dev/null" }));
+    const auto output = terminal.readAllProcessOutput();
+    ASSERT_TRUE (terminal.waitForProcessToFinish (60000)) << output;
+
+    EXPECT_EQ (terminal.getExitCode(), 1u) << output;
+    EXPECT_TRUE (output.contains ("\nvelorn-render: error: cannot write " + dir.path ("m.csv") + " (" + juce::String (std::strerror (EFBIG)) + ")"))
+        << "the reason, on a line of its own: " << output;
+    EXPECT_TRUE (output.contains ("] 1 %")) << output;
+    EXPECT_FALSE (output.contains ("] 50 %")) << "the run went on past the failure: " << output;
+    EXPECT_EQ (dir.folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "the input alone, no temporary file";
+}
+
 TEST (RenderTool, AFileCutShortIsReadToItsEndAndSaysSo)
 {
     // A recording that stopped before its header was written again: the

@@ -27,6 +27,8 @@ public:
     CheckedFileStream& operator= (const CheckedFileStream&) = delete;
 
     bool openedOk() const noexcept { return descriptor >= 0; }
+    /** True once a write has failed; finish() says why. */
+    bool hasFailed() const noexcept { return status.failed(); }
 
     /** Writes out what is held back and waits until the disk holds it: the
         first failure since the file was opened ("No space left on device"),

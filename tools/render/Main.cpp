@@ -28,16 +28,32 @@ namespace
 {
     constexpr double secondsBeforeProgressBar = 5.0;
 
-    std::function<void (double)> makeProgressBar (const RenderInput& input)
+    /** A bar on the terminal that fills as the render goes, for a file long
+        enough to wait for; nothing when the standard error is not a
+        terminal. A run that stops part way ends the bar's line, so the
+        reason starts a line of its own. */
+    class ProgressBar
     {
-        if (! isatty (STDERR_FILENO) || (double) input.length < input.sampleRate * secondsBeforeProgressBar)
-            return {};
+    public:
+        explicit ProgressBar (const RenderInput& input)
+            : shown (isatty (STDERR_FILENO) && (double) input.length >= input.sampleRate * secondsBeforeProgressBar)
+        {
+        }
 
-        return [lastShown = -1] (double fraction) mutable
+        ~ProgressBar()
+        {
+            if (lastShown >= 0 && lastShown < 100)
+                std::cerr << "\n" << std::flush;
+        }
+
+        ProgressBar (const ProgressBar&) = delete;
+        ProgressBar& operator= (const ProgressBar&) = delete;
+
+        void show (double fraction)
         {
             const auto percent = (int) (fraction * 100.0);
 
-            if (percent == lastShown)
+            if (! shown || percent == lastShown)
                 return;
 
             lastShown = percent;
@@ -45,8 +61,12 @@ namespace
             const auto filled = percent * width / 100;
             std::cerr << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), ' ')
                       << "] " << percent << " %" << (percent == 100 ? "\n" : "") << std::flush;
-        };
-    }
+        }
+
+    private:
+        const bool shown;
+        int lastShown = -1;
+    };
 
     /** Tells the user how a file whose header did not say what it holds was read. */
     void sayHowItWasRead (const AudioFileReader& file)
@@ -212,18 +232,22 @@ namespace
                                                       snapshotViews.indexOf (options.snapshotView));
 
         WavFileWriter output (options.output, input.sampleRate, input.channels, options.bitsPerSample);
-        auto progress = makeProgressBar (input);
+        ProgressBar bar (input);
+        const auto seconds = (double) input.length / input.sampleRate;
+        const auto afterEachBlock = [&] (double done)
+        {
+            // A meters file the disk no longer takes stops the run where it
+            // is, as the output does, rather than at the end of a long file.
+            if (meters != nullptr && meters->hasFailed())
+                metersTarget->requireWritten (meters->finish());
 
-        if (window != nullptr)
-            progress = [bar = std::move (progress), &window, seconds = (double) input.length / input.sampleRate] (double done)
-            {
-                if (bar)
-                    bar (done);
+            bar.show (done);
 
+            if (window != nullptr)
                 window->watch (done * seconds, seconds);
-            };
+        };
 
-        const auto summary = renderAudio (host, input, output, options.blockSize, meters.get(), progress,
+        const auto summary = renderAudio (host, input, output, options.blockSize, meters.get(), afterEachBlock,
                                           key.has_value() ? &*key : nullptr);
 
         // Every file is written whole and checked before any is put in

@@ -160,7 +160,7 @@ void configureBuses (juce::AudioProcessor& processor, int fileChannels, int keyC
 }
 
 RenderSummary renderAudio (RenderHost& host, const RenderInput& input, WavFileWriter& output, int blockSize,
-                           juce::OutputStream* meters, const std::function<void (double)>& progress, const RenderInput* key)
+                           juce::OutputStream* meters, const std::function<void (double)>& afterEachBlock, const RenderInput* key)
 {
     auto& processor = host.getProcessor();
     const auto processed = juce::jmin (input.channels, 2);
@@ -253,8 +253,8 @@ RenderSummary renderAudio (RenderHost& host, const RenderInput& input, WavFileWr
                 summary.maximumReductionDb = juce::jmax (summary.maximumReductionDb, reductionMeter->getValue() * 24.0f);
             }
 
-            if (progress)
-                progress ((double) (start + n) / (double) summary.samples);
+            if (afterEachBlock)
+                afterEachBlock ((double) (start + n) / (double) summary.samples);
         }
 
         raisePeaks (outputPeaks, chunk, processed, chunkLength);

@@ -52,11 +52,12 @@ void requireSameRate (const RenderInput& key, const RenderInput& input);
     rate, the first one or two channels processed, any others passed
     through. key, when given, feeds the key input: its first one or two
     channels, cut at the input's length or padded with silence up to it.
-    meters, when given, receives one CSV row per block. progress gets the
-    fraction done after each block. Throws RenderError when the key's rate
-    differs from the input's. */
+    meters, when given, receives one CSV row per block. afterEachBlock
+    gets the fraction done after each block, and may throw RenderError to
+    stop the run. Throws RenderError when the key's rate differs from the
+    input's. */
 RenderSummary renderAudio (RenderHost& host, const RenderInput& input, WavFileWriter& output, int blockSize,
-                           juce::OutputStream* meters, const std::function<void (double)>& progress,
+                           juce::OutputStream* meters, const std::function<void (double)>& afterEachBlock,
                            const RenderInput* key = nullptr);
 
 juce::String formatSummary (const RenderSummary& summary);
