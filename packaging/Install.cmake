@@ -1,6 +1,6 @@
 # Where the built plug-ins and programs go: the system's plug-in folders
 # (lib/vst3, lib/lv2) under the install prefix, the Standalone application
-# and the render tool in bin, and a desktop entry for the application.
+# and the render tool in bin, and a desktop entry and icon for the application.
 # `cmake --install build --prefix /usr` or `--prefix "$HOME/.local"`; CPack
 # makes a Debian package from the same rules.
 
@@ -15,6 +15,7 @@ install (DIRECTORY "${velorn_lv2_bundle}" DESTINATION "lib/lv2" USE_SOURCE_PERMI
 install (PROGRAMS "${velorn_standalone}" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME velorn COMPONENT velorn)
 install (TARGETS velorn-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT velorn)
 install (FILES "${CMAKE_CURRENT_LIST_DIR}/velorn.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT velorn)
+install (FILES "${CMAKE_CURRENT_LIST_DIR}/velorn.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps" COMPONENT velorn)
 
 # The Debian package.
 set (CPACK_GENERATOR DEB)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the tools need,
 # only those that are missing. With --with-test-hosts it adds what only the
-# tests need: the real hosts they run Velorn in (Ardour), and the locales'
-# sources from which they build a German one (numbers with a decimal comma);
-# the build and the demo never need them.
+# tests need: the real hosts they run Velorn in (Ardour), the locales'
+# sources from which they build a German one (numbers with a decimal comma),
+# and the desktop's check of the package's menu entry; the build and the
+# demo never need them.
 set -euo pipefail
 
 packages=(
@@ -18,7 +19,7 @@ packages=(
 )
 
 if [ "${1:-}" = "--with-test-hosts" ]; then
-    packages+=(ardour locales)
+    packages+=(ardour locales desktop-file-utils)
 fi
 
 missing=()

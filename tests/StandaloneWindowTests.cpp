@@ -363,6 +363,18 @@ TEST (StandaloneWindow, OpensAtTheStoredSizeShowsTheTrackResizesAndClosesCleanly
         EXPECT_GT (bright, 15) << "flow button " << slot;
     }
 
+    // The window gives the desktop the application's icon for its task bar:
+    // a knob with its arc in the window's blue, on a dark face with round
+    // corners (the packaged velorn.svg, at 128 x 128).
+    const auto icon = iconOf ("Velorn");
+    ASSERT_TRUE (icon.has_value()) << "the window gives no icon";
+    ASSERT_EQ (icon->width, 128);
+    ASSERT_EQ (icon->height, 128);
+    EXPECT_EQ (icon->at (0, 0) >> 24, 0u) << "a round corner is transparent";
+    EXPECT_LT (channelDistance (juce::Colour (icon->at (25, 64)), palette::blue), 12) << "the arc's left side";
+    EXPECT_LT (channelDistance (juce::Colour (icon->at (64, 64)), palette::panelLight), 12) << "the knob: " << juce::Colour (icon->at (64, 64)).toDisplayString (true);
+    EXPECT_EQ (icon->at (64, 64) >> 24, 0xFFu);
+
     // Drag the resize corner far up and left: the window stops at its smallest size.
     window = dragResizeCorner (*window, 20, { -50, -30 });
     ASSERT_TRUE (window.has_value());

@@ -159,6 +159,45 @@ std::optional<int> processOfWindow (const std::string& name)
     return pid;
 }
 
+std::optional<WindowIcon> iconOf (const std::string& name)
+{
+    auto* display = connection();
+    const auto window = namedWindow (display, name);
+
+    if (window == 0)
+        return std::nullopt;
+
+    constexpr long mostLongs = 1L << 22;   // a 2048 x 2048 picture
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::optional<WindowIcon> icon;
+
+    if (XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_ICON", False), 0, mostLongs, False, XA_CARDINAL,
+                            &type, &format, &count, &remaining, &data) == Success
+        && type == XA_CARDINAL && format == 32 && count > 2)
+    {
+        // Xlib hands 32-bit items over as longs.
+        const auto* values = reinterpret_cast<const unsigned long*> (data);
+        const auto width = (int) values[0];
+        const auto height = (int) values[1];
+
+        if (width > 0 && height > 0 && count >= 2 + (unsigned long) width * (unsigned long) height)
+        {
+            icon = WindowIcon { width, height, {} };
+
+            for (unsigned long i = 0; i < (unsigned long) width * (unsigned long) height; ++i)
+                icon->pixels.push_back ((std::uint32_t) values[2 + i]);
+        }
+    }
+
+    if (data != nullptr)
+        XFree (data);
+
+    return icon;
+}
+
 bool giveInputFocus (const std::string& name)
 {
     auto* display = connection();

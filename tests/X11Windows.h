@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velorn::test
 {
@@ -35,6 +37,19 @@ bool askWindowToClose (const std::string& name);
 /** The process that owns the window of that name, as it announces itself
     (_NET_WM_PID); none when there is no such window or it does not say. */
 std::optional<int> processOfWindow (const std::string& name);
+
+/** The picture a window gives the desktop for its icon (_NET_WM_ICON, the
+    first when it gives several): its size and its pixels, row by row, each
+    as 0xAARRGGBB. None when there is no such window or it gives no icon. */
+struct WindowIcon
+{
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t at (int x, int y) const { return pixels[(size_t) (y * width + x)]; }
+};
+
+std::optional<WindowIcon> iconOf (const std::string& name);
 
 /** Gives the window of that name the keyboard, as a window manager does
     when the user clicks it. False when there is no such window. */

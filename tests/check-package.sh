@@ -36,4 +36,9 @@ help="$("$usr/bin/velorn-render" --help)"
 grep -q "^usage: velorn-render" <<< "$help" || { echo "velorn-render --help prints no usage"; exit 1; }
 [ -x "$usr/bin/velorn" ] || { echo "no standalone application"; exit 1; }
 [ -f "$usr/share/applications/velorn.desktop" ] || { echo "no desktop entry"; exit 1; }
+# The menu shows the entry with the icon it names, and finds its window by class.
+icon="$(sed -n 's/^Icon=//p' "$usr/share/applications/velorn.desktop")"
+[ -n "$icon" ] && [ -f "$usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || { echo "the desktop entry's icon is not installed"; exit 1; }
+grep -q '^StartupWMClass=Velorn$' "$usr/share/applications/velorn.desktop" || { echo "the desktop entry does not name the window's class"; exit 1; }
+desktop-file-validate "$usr/share/applications/velorn.desktop" || { echo "the desktop entry is not valid"; exit 1; }
 echo "package $version: unpacked bundles valid and loading"

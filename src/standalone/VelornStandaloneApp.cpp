@@ -1,3 +1,4 @@
+#include "ApplicationIcon.h"
 #include "QuitOnSignals.h"
 #include "StandaloneSettings.h"
 #include "StandaloneWindow.h"
@@ -69,6 +70,7 @@ public:
         scaleToTheDesktop();
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         window = std::make_unique<StandaloneWindow> (getApplicationName(), background, settings, false);
+        showApplicationIcon (*window);
         window->setVisible (true);
         autosave = std::make_unique<StateAutosave> ([this] { window->pluginHolder->savePluginState(); });
     }
