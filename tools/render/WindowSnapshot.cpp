@@ -20,8 +20,9 @@ namespace
         longest ticks every 100 ms) to run once more. */
     constexpr int settleMilliseconds = 120;
 
-    double wallSeconds() noexcept { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
     const char* const configHomeVariable = "XDG_CONFIG_HOME";
+
+    double wallSeconds() noexcept { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 }
 
 WindowSnapshot::WindowSnapshot (VelornAudioProcessor& processor, int width, int height, int view)
