@@ -59,18 +59,14 @@ void WindowSnapshot::watch (double renderedSeconds, double totalSeconds)
         return;
 
     if (! paceStart.has_value())
-    {
         paceStart = Pace { wallSeconds(), renderedSeconds };
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        return;
-    }
 
     // The window's timers and repaints run while the wall clock catches up
     // with the audio rendered.
-    const auto due = paceStart->wallSeconds + (renderedSeconds - paceStart->audioSeconds);
+    const auto ahead = paceStart->wallSeconds + (renderedSeconds - paceStart->audioSeconds) - wallSeconds();
 
-    for (auto now = wallSeconds(); now < due; now = wallSeconds())
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::jmax (1, (int) std::ceil ((due - now) * 1000.0)));
+    if (ahead > 0.0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) std::ceil (ahead * 1000.0));
 }
 
 std::unique_ptr<OutputTarget> WindowSnapshot::write (const juce::File& png)
