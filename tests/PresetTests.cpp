@@ -464,6 +464,7 @@ TEST_F (PresetFolderFixture, HostileFilesAreRefusedAndChangeNothing)
         { "a value that is not a number", "<VelornPreset><PARAM id=\"highPass\" value=\"eighty\"/></VelornPreset>" },
         { "NaN", "<VelornPreset><PARAM id=\"highPass\" value=\"nan\"/></VelornPreset>" },
         { "a number in hex", "<VelornPreset><PARAM id=\"highPass\" value=\"0x50\"/></VelornPreset>" },
+        { "an exponent of ten digits", "<VelornPreset><PARAM id=\"highPass\" value=\" 1e7777777773 \"/></VelornPreset>" },
         { "a number with its unit", "<VelornPreset><PARAM id=\"highPass\" value=\"80 Hz\"/></VelornPreset>" },
         { "a number with a decimal comma", "<VelornPreset><PARAM id=\"highPass\" value=\"80,5\"/></VelornPreset>" },
         { "out of range", "<VelornPreset><PARAM id=\"compRatio\" value=\"40\"/></VelornPreset>" },

@@ -4,7 +4,10 @@
 #include "../core/PlainXml.h"
 #include "../core/RegularFile.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <system_error>
 
 namespace velorn
 {
@@ -20,17 +23,20 @@ namespace
     }
 
     /** A number written as plain decimal text with a decimal point, and
-        nothing else. Read the same in every locale (JUCE's reader, unlike
-        the C library's, ignores it): a host that takes the user's (a decimal
-        comma in German or French) leaves it in force while the plug-in reads
-        its files. */
+        nothing else. Read the same in every locale (std::from_chars, unlike
+        strtod, ignores it): a host that takes the user's (a decimal comma in
+        German or French) leaves it in force while the plug-in reads its
+        files. JUCE's own reader overflows an int on an exponent of ten
+        digits, so a hostile file never reaches it. */
     std::optional<double> strictNumber (const juce::String& text)
     {
-        const auto trimmed = text.trim();
-        auto end = trimmed.getCharPointer();
-        const auto value = juce::CharacterFunctions::readDoubleValue (end);
+        const auto trimmed = text.trim().toStdString();
+        const auto* first = trimmed.data() + (trimmed.size() > 1 && trimmed[0] == '+' ? 1 : 0);
+        const auto* last = trimmed.data() + trimmed.size();
+        double value = 0.0;
+        const auto [end, error] = std::from_chars (first, last, value);
 
-        if (trimmed.isEmpty() || end == trimmed.getCharPointer() || ! end.isEmpty() || ! std::isfinite (value))
+        if (trimmed.empty() || error != std::errc() || end != last || ! std::isfinite (value))
             return {};
 
         return value;
